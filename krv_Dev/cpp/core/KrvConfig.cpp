@@ -1,0 +1,193 @@
+#include "KrvConfig.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <iostream>
+#include <vector>
+
+#include "KrvCoreGlobals.h"
+#include "KrvKernel.h"
+#include "KrvPli.h"
+#include "KrvTimeStep.h"
+#include "KrvUtil.h"
+
+std::string KrvConfig::log_Path;
+std::fstream* KrvConfig::log_Stream = nullptr;
+FILE* KrvConfig::log_Handle = nullptr;
+unsigned KrvConfig::seed = 1;
+bool KrvConfig::use_Underscore = true;
+unsigned KrvConfig::underscore_Group = 8;
+int32_t KrvConfig::error_Action = 0;
+std::string KrvConfig::output_Dir;
+
+static std::string current_Dir() {
+  std::vector<char> buf(1000);
+  while (getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+
+const std::string& KrvConfig::get_Log_Path() {
+  if (log_Path.empty()) log_Path = current_Dir() + "//krv.log";
+  return log_Path;
+}
+
+std::ostream& KrvConfig::get_Log_Stream() {
+  const std::string& path = get_Log_Path();
+  if (log_Handle) {
+    std::fclose(log_Handle);
+    log_Handle = nullptr;
+  }
+  if (!log_Stream) {
+    log_Stream = new std::fstream(path, std::ios::in | std::ios::out);
+    // A missing log is created rather than losing the report.
+    if (!log_Stream->is_open()) log_Stream->open(path, std::ios::out | std::ios::app);
+    log_Stream->seekp(0, std::ios::end);
+  }
+  return *log_Stream;
+}
+
+FILE* KrvConfig::get_Log_File_Handle() {
+  const std::string& path = get_Log_Path();
+  if (log_Stream) {
+    delete log_Stream;
+    log_Stream = nullptr;
+  }
+  if (!log_Handle) {
+    log_Handle = std::fopen(path.c_str(), "a");
+    if (!log_Handle) std::fprintf(stderr, "KrvConfig::get_Log_File_Handle() - Could not open krv.log\n");
+  }
+  return log_Handle;
+}
+
+void KrvConfig::close_Log() {
+  delete log_Stream;
+  log_Stream = nullptr;
+  if (log_Handle) std::fclose(log_Handle);
+  log_Handle = nullptr;
+}
+
+void KrvConfig::print_Banner() {
+  FILE* log = get_Log_File_Handle();
+  if (!log) return;
+  std::fprintf(log, "\n    starting Quorbel at time %s", get_Date_Str().c_str());
+  std::fprintf(log, "    -----------------------------------------------------\n");
+  std::fprintf(log, "              version 4 freeze 15/01/05                  \n\n");
+  std::fflush(log);
+}
+
+void KrvConfig::set_Seed(unsigned mode, unsigned value) {
+  seed = 1;
+  if (mode == 1) seed = static_cast<unsigned>(std::time(nullptr));
+  if (mode == 2) seed = value;
+  FILE* log = get_Log_File_Handle();
+  if (!log) return;
+  std::fprintf(log, "Use seed:%u at time %s", seed, get_Sim_Time_Str().c_str());
+  std::fflush(log);
+}
+
+void KrvConfig::set_Underscore(bool use, unsigned group) {
+  use_Underscore = use;
+  underscore_Group = group;
+  if (group == 0) error("underScore_Ind == 0 is not valid");
+}
+
+void KrvConfig::set_Error_Action(int32_t action) { error_Action = action; }
+
+void KrvConfig::add_Event_Handler(KrvSimEventHandler* handler, unsigned code) {
+  krv_Core().event_Handlers.emplace_back(handler, code);
+}
+
+void KrvConfig::save_Coverage() {
+  if (KrvKernel* k = krv_Kernel()) k->save_Coverage();
+}
+
+void KrvConfig::checkpoint_Coverage() {
+  if (KrvKernel* k = krv_Kernel()) k->checkpoint_Coverage();
+}
+
+void KrvConfig::error(const std::string& message) {
+  krv_Print("Error ***: at KrvConfig object ");
+  krv_Print("the error is :");
+  krv_Print(message);
+  krv_Print("Time is " + get_Sim_Time_Str());
+  stop_Simulation(false);
+}
+
+// An internal error takes the same orderly path as any other stop.
+void KrvConfig::stop_Simulation(bool /*normal*/) { do_Stop(); }
+
+int KrvConfig::stop_Simulation() {
+  stop_Simulation(true);
+  return 1;
+}
+
+void KrvConfig::do_Stop() {
+  krv_Print("stop simulation from Quorbel");
+  if (error_Action == 1)
+    krv_Request_Finish();
+  else
+    krv_Request_Stop();
+}
+
+void KrvConfig::reset() {
+  close_Log();
+  log_Path.clear();
+  seed = 1;
+  use_Underscore = true;
+  underscore_Group = 8;
+  error_Action = 0;
+  output_Dir.clear();
+}
+
+void krv_Print(const std::string& line) {
+  std::cout << line << std::endl;
+  KrvConfig::get_Log_Stream() << line << std::endl;
+}
+
+void krv_Request_Stop() {
+  krv_Core().stop_Requested = true;
+  krv_Core().stop_Mode = true;
+}
+
+void krv_Request_Finish() {
+  krv_Core().stop_Requested = true;
+  krv_Core().stop_Mode = false;
+}
+
+void krv_Stop_Now() {
+  krv_Request_Stop();
+  tf_dostop();
+}
+
+void krv_Finish_Now() {
+  krv_Request_Finish();
+  tf_dofinish();
+}
+
+void krv_Stop_Sim() {
+  krv_Core_Globals& g = krv_Core();
+  krv_Print("Time is:" + get_Date_Str());
+  if (g.stop_Mode) {
+    // A run the user continues from the prompt goes on, unless the options
+    // were never read: then every later step stops again.
+    KrvKernel* k = krv_Kernel();
+    g.stop_Requested = !(k && k->is_Ok());
+    tf_dostop();
+  } else {
+    tf_dofinish();
+  }
+}
+
+void krv_Interface_Error(const std::string& message) {
+  krv_Print("Error at interface to simulator ");
+  krv_Print("the error is :");
+  krv_Print(message);
+  krv_Print("time is " + get_Sim_Time_Str());
+  krv_Print("making stop simulation");
+  KrvConfig::stop_Simulation(false);
+}

@@ -1,0 +1,18 @@
+#include "KrvCoreGlobals.h"
+
+#include "KrvConfig.h"
+#include "KrvKernel.h"
+#include "KrvRegistry.h"
+
+krv_Core_Globals& krv_Core() {
+  static krv_Core_Globals globals;
+  return globals;
+}
+
+void krv_Core_Reset() {
+  krv_Core_Globals& g = krv_Core();
+  delete g.kernel;
+  delete g.registry;
+  g = krv_Core_Globals();
+  KrvConfig::reset();
+}

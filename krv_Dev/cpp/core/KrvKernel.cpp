@@ -1,0 +1,96 @@
+#include "KrvKernel.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "KrvConfig.h"
+#include "KrvCoreGlobals.h"
+#include "KrvRegistry.h"
+#include "KrvTimeStep.h"
+
+KrvKernel* krv_Kernel() { return krv_Core().kernel; }
+
+void krv_Create_Kernel() {
+  krv_Core_Globals& g = krv_Core();
+  if (g.kernel) return;
+  g.kernel = new KrvKernel();
+}
+
+KrvKernel::KrvKernel() {
+  // The global pointer is set before the options are read, so that the stop
+  // path can see the kernel's state.
+  krv_Core().kernel = this;
+  if (!read_Config()) {
+    krv_Print("problem with the configuration file must stop simulation");
+    KrvConfig::stop_Simulation(false);
+    return;
+  }
+  set_Ok();
+  krv_Core().registry = new KrvRegistry();
+}
+
+bool KrvKernel::read_Config() {
+  KrvConfig::get_Log_Path();
+  if (!read_Options_File()) {
+    set_Failed();
+    return false;
+  }
+  if (!opts.append_Log) {
+    KrvConfig::close_Log();
+    if (FILE* f = std::fopen(KrvConfig::get_Log_Path().c_str(), "w")) {
+      std::fputs("\n", f);
+      std::fclose(f);
+    }
+  }
+  KrvConfig::print_Banner();
+  apply_Options();
+  set_Ok();
+  return true;
+}
+
+// The options file reader comes with its own entries; until then the
+// defaults hold, as they do when "Quorbel_Conf.txt" is absent.
+bool KrvKernel::read_Options_File() { return true; }
+
+void KrvKernel::apply_Options() {
+  if (opts.seed_Type == "random_Seed")
+    KrvConfig::set_Seed(1, 1);
+  else if (opts.seed_Type == "user_Seed")
+    KrvConfig::set_Seed(2, static_cast<unsigned>(opts.seed_Value));
+  KrvConfig::set_Underscore(opts.use_UnderScore, static_cast<unsigned>(opts.underscore_Index));
+  KrvConfig::set_Error_Action(opts.internal_Error_Stop ? 0 : 1);
+}
+
+void KrvKernel::set_Failed() {
+  ok = false;
+  krv_Core().stop_Requested = true;
+  krv_Core().stop_Mode = true;
+}
+
+void KrvKernel::set_Ok() {
+  ok = true;
+  krv_Core().stop_Requested = false;
+}
+
+// Coverage objects save their counters here once coverage exists.
+void KrvKernel::checkpoint_Coverage() {}
+
+void KrvKernel::end_Simulation() {
+  checkpoint_Coverage();
+  // The stored time is that of the last step; the end line needs the time now.
+  read_Sim_Time();
+  char line[128];
+  std::snprintf(line, sizeof line, "\nStop simulation at simulation time %s\n",
+                get_Sim_Time_Str().c_str());
+  std::fputs(line, stdout);
+  std::fflush(stdout);
+  if (FILE* log = KrvConfig::get_Log_File_Handle()) {
+    std::fputs(line, log);
+    std::fflush(log);
+  }
+}
+
+void notify_Sim_Event(unsigned code) {
+  for (auto& [handler, handler_Code] : krv_Core().event_Handlers)
+    if (handler_Code == code && handler) handler->on_Sim_Event(code);
+}

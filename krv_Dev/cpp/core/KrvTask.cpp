@@ -1,0 +1,73 @@
+// The library's entry: the task table the simulator reads, and $krv.
+#include "KrvConfig.h"
+#include "KrvConsoleBuf.h"
+#include "KrvCoreGlobals.h"
+#include "KrvKernel.h"
+#include "KrvMain.h"
+#include "KrvPli.h"
+#include "KrvTimeStep.h"
+
+// Every console line gets its "KRV: " prefix for as long as the library is loaded.
+static KrvConsoleBuf krv_Console_Buf;
+
+s_tfcell veriusertfs[] = {
+    {usertask, 0, krv_vls_misc, nullptr, krv_vls_misc, krv_vls_misc, "$krv", 0, nullptr, nullptr, {}},
+    {0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, {}},
+};
+
+void DbgExport::DbgExpMethod() {}
+
+static void end_Of_Compile() {
+  krv_Core().task_Instance = tf_getinstance();
+  if (!krv_Core().task_Instance) {
+    krv_Create_Kernel();
+    krv_Interface_Error("tf_getinstance gave no instance of $krv at end of compile");
+  }
+  krv_Start_Up();
+}
+
+extern "C" PLI_INT32 krv_vls_misc(PLI_INT32 /*data*/, PLI_INT32 reason) {
+  switch (reason) {
+    case reason_checktf:
+      krv_Create_Kernel();
+      break;
+    case reason_restart:
+    case reason_finish:
+      notify_Sim_Event(reason == reason_finish ? 1 : 2);
+      if (KrvKernel* k = krv_Kernel()) k->end_Simulation();
+      break;
+    case reason_synch:
+      krv_Time_Step();
+      break;
+    case reason_reactivate:
+      request_Synch();
+      krv_Core().reactivated = true;
+      break;
+    case reason_endofcompile:
+      end_Of_Compile();
+      break;
+    case reason_interactive:
+      notify_Sim_Event(0);
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+void krv_Start_Up() {
+  krv_Core_Globals& g = krv_Core();
+  krv_Create_Kernel();
+  g.time_Low = &g.sim_Time[0];
+  g.time_High = &g.sim_Time[1];
+  if (g.stop_Requested) {
+    krv_Stop_Sim();
+    return;
+  }
+  // The stub module check comes here once the stub reader exists.
+  g.argc = acc_fetch_argc();
+  g.argv = acc_fetch_argv();
+  DbgExport::DbgExpMethod();
+  krv_Main(g.argc, g.argv);
+  krv_Time_Step();
+}

@@ -1,0 +1,42 @@
+// The framework core's global state, in one place. It lives from load to unload.
+#ifndef KRV_CORE_GLOBALS_H
+#define KRV_CORE_GLOBALS_H
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class KrvKernel;
+class KrvRegistry;
+class KrvSimEventHandler;
+
+struct krv_Core_Globals {
+  void* task_Instance = nullptr;  // the $krv instance saved at end of compile
+  int argc = 0;
+  char** argv = nullptr;
+
+  uint32_t sim_Time[2] = {0, 0};  // low, high word of the simulation time
+  uint32_t* time_Low = nullptr;   // where each read of the time writes
+  uint32_t* time_High = nullptr;
+
+  bool reactivated = false;
+  bool stop_Requested = false;
+  bool stop_Mode = false;  // true: stop, false: finish
+
+  bool step_Request_Armed = true;
+  // Stamps the per-step read caches and the drive list; 64 bits never wrap.
+  uint64_t step_Counter = 0;
+
+  std::vector<std::pair<KrvSimEventHandler*, unsigned>> event_Handlers;
+
+  KrvKernel* kernel = nullptr;
+  KrvRegistry* registry = nullptr;
+};
+
+krv_Core_Globals& krv_Core();
+
+// Back to the load state (kernel and registry deleted, log settings reset);
+// for test suites that run many simulations in one process.
+void krv_Core_Reset();
+
+#endif

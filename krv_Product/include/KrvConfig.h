@@ -1,0 +1,76 @@
+// Framework settings, the log "krv.log", console reports and the stop path.
+#ifndef KRV_CONFIG_H
+#define KRV_CONFIG_H
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+// Receives the simulator's interactive (0), finish (1) and restart (2) events.
+class KrvSimEventHandler {
+ public:
+  virtual void on_Sim_Event(unsigned code) = 0;
+  virtual ~KrvSimEventHandler() = default;
+};
+
+class KrvConfig {
+ public:
+  KrvConfig() = delete;
+
+  // The log has two writers, never open together: a stream for reports and a
+  // C handle for formatted lines. Taking one closes the other, so text keeps
+  // the order in which it was written.
+  static std::ostream& get_Log_Stream();
+  static FILE* get_Log_File_Handle();
+  static void close_Log();
+  static const std::string& get_Log_Path();
+
+  static void print_Banner();
+  static void set_Seed(unsigned mode, unsigned value);
+  static unsigned get_Seed() { return seed; }
+  static void set_Underscore(bool use, unsigned group);
+  static bool get_Use_Underscore() { return use_Underscore; }
+  static unsigned get_Underscore_Group() { return underscore_Group; }
+  static void set_Error_Action(int32_t action);
+  static int32_t get_Error_Action() { return error_Action; }
+  static const std::string& get_Output_Dir() { return output_Dir; }
+  static void add_Event_Handler(KrvSimEventHandler* handler, unsigned code);
+
+  static void save_Coverage();
+  static void checkpoint_Coverage();
+
+  // Reports the error, then takes the stop path.
+  static void error(const std::string& message);
+  // The stop path: records a stop (or finish) for the end of the current time step.
+  static void stop_Simulation(bool normal);
+  static int stop_Simulation();
+  static void do_Stop();
+
+  // Back to the load values; for test suites that run many simulations in one process.
+  static void reset();
+
+ private:
+  static std::string log_Path;
+  static std::fstream* log_Stream;
+  static FILE* log_Handle;
+  static unsigned seed;
+  static bool use_Underscore;
+  static unsigned underscore_Group;
+  static int32_t error_Action;
+  static std::string output_Dir;
+};
+
+// Writes one report line to the console (prefixed "KRV: ") and to the log.
+void krv_Print(const std::string& line);
+
+void krv_Request_Stop();
+void krv_Request_Finish();
+void krv_Stop_Now();
+void krv_Finish_Now();
+// Hands a recorded stop or finish to the simulator; called at the end of a time step.
+void krv_Stop_Sim();
+// Reports a failing simulator call, then takes the stop path.
+void krv_Interface_Error(const std::string& message);
+
+#endif

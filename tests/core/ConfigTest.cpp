@@ -1,0 +1,77 @@
+// Settings, log writers, console buffer and the date text.
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <iostream>
+#include <regex>
+
+#include "KrvConfig.h"
+#include "KrvCoreGlobals.h"
+#include "KrvTestSim.h"
+#include "KrvUtil.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+class ConfigTest : public KrvSimTest {};
+
+TEST_F(ConfigTest, SwitchingBetweenLogWritersKeepsTheOrderWritten) {
+  for (int i = 0; i < 5; ++i) {
+    KrvConfig::get_Log_Stream() << "stream " << i << std::endl;
+    std::fprintf(KrvConfig::get_Log_File_Handle(), "handle %d\n", i);
+  }
+  KrvConfig::get_Log_Stream() << "last" << std::endl;
+  KrvConfig::close_Log();
+  EXPECT_EQ(log(),
+            "stream 0\nhandle 0\nstream 1\nhandle 1\nstream 2\nhandle 2\nstream 3\nhandle 3\n"
+            "stream 4\nhandle 4\nlast\n");
+}
+
+TEST_F(ConfigTest, ConsoleHoldsAPartialLineUntilItsLineEnd) {
+  testing::internal::CaptureStdout();
+  std::cout << "half a line" << std::flush;
+  std::fflush(stdout);
+  std::string before = testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStdout();
+  std::cout << ", the rest\nsecond\n" << std::flush;
+  std::string after = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(before, "");
+  EXPECT_EQ(after, "KRV: half a line, the rest\nKRV: second\n");
+}
+
+TEST_F(ConfigTest, UnderscoreGroupZeroIsStoredReportedAndStops) {
+  sim().start();
+  KrvConfig::set_Underscore(true, 0);
+  EXPECT_EQ(KrvConfig::get_Underscore_Group(), 0u);
+  EXPECT_TRUE(krv_Core().stop_Requested);
+  EXPECT_THAT(log(), HasSubstr("Error ***: at KrvConfig object \nthe error is :\nunderScore_Ind == 0 is not valid\n"));
+}
+
+TEST_F(ConfigTest, SeedModesAndTheirLogLine) {
+  sim().start();
+  KrvConfig::set_Seed(2, 77);
+  EXPECT_EQ(KrvConfig::get_Seed(), 77u);
+  KrvConfig::set_Seed(9, 77);
+  EXPECT_EQ(KrvConfig::get_Seed(), 1u);
+  KrvConfig::set_Seed(1, 77);
+  EXPECT_GT(KrvConfig::get_Seed(), 1000000u);
+  EXPECT_THAT(log(), HasSubstr("Use seed:77 at time 0Use seed:1 at time 0"));
+}
+
+TEST_F(ConfigTest, InterfaceErrorBlockThenStop) {
+  sim().start();
+  krv_Interface_Error("no such handle");
+  EXPECT_THAT(log(), HasSubstr("Error at interface to simulator \nthe error is :\nno such handle\ntime is 0\n"
+                               "making stop simulation\nstop simulation from Quorbel\n"));
+  EXPECT_TRUE(krv_Core().stop_Requested);
+  EXPECT_TRUE(krv_Core().stop_Mode);
+}
+
+TEST(DateText, IsAsctimeWithMillisecondsBeforeTheYear) {
+  std::string date = get_Date_Str();
+  EXPECT_TRUE(std::regex_match(date, std::regex("\\w{3} \\w{3} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} \\d{4}\n")))
+      << date;
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The $krv routine, the kernel's life and the end of the run, on the double.
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <regex>
+#include <vector>
+
+#include "KrvConfig.h"
+#include "KrvCoreGlobals.h"
+#include "KrvKernel.h"
+#include "KrvPli.h"
+#include "KrvTestSim.h"
+
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+struct RecordingHandler : KrvSimEventHandler {
+  std::vector<unsigned> codes;
+  void on_Sim_Event(unsigned code) override { codes.push_back(code); }
+};
+
+class KernelTest : public KrvSimTest {};
+
+TEST_F(KernelTest, EndOrInteractiveBeforeAnyKernelOnlyNotifiesHandlers) {
+  RecordingHandler handler;
+  KrvConfig::add_Event_Handler(&handler, 0);
+  KrvConfig::add_Event_Handler(&handler, 1);
+  KrvConfig::add_Event_Handler(&handler, 2);
+  testing::internal::CaptureStdout();
+  sim().deliver(krv_Task, reason_finish);
+  sim().deliver(krv_Task, reason_restart);
+  sim().deliver(krv_Task, reason_interactive);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(handler.codes, (std::vector<unsigned>{1, 2, 0}));
+  EXPECT_EQ(krv_Kernel(), nullptr);
+  EXPECT_FALSE(std::ifstream("krv.log").good());
+}
+
+TEST_F(KernelTest, OnlyTheFirstCheckCallCreatesTheKernel) {
+  sim().addTaskCall("$krv", "krv");
+  sim().compile();
+  KrvKernel* kernel = krv_Kernel();
+  ASSERT_NE(kernel, nullptr);
+  EXPECT_TRUE(kernel->is_Ok());
+  EXPECT_NE(krv_Core().registry, nullptr);
+  sim().compile();
+  EXPECT_EQ(krv_Kernel(), kernel);
+  std::string text = log();
+  EXPECT_EQ(text.find("starting Quorbel"), text.rfind("starting Quorbel")) << text;
+}
+
+TEST_F(KernelTest, CallReasonAndUnknownReasonsDoNothing) {
+  sim().compile();
+  sim().clearCalls();
+  for (int reason : {reason_calltf, reason_sizetf, reason_save, reason_disable, reason_paramvc,
+                     reason_rosynch, 99})
+    sim().deliver(krv_Task, reason);
+  EXPECT_TRUE(sim().calls().empty());
+}
+
+TEST_F(KernelTest, StartUpFetchesTheCommandLineThenCallsTheBenchThenRunsAStep) {
+  sim().setArgs({"vvp", "sim.vvp", "+seed=3"});
+  std::vector<std::string> seen;
+  size_t calls_At_Entry = 0;
+  krv_Test_Bench = [&](int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) seen.push_back(argv[i]);
+    calls_At_Entry = sim().calls().size();
+    KrvConfig::error("bench found a problem");  // takes effect at the end of the first step
+  };
+  sim().compile();
+  sim().clearCalls();
+  sim().endOfCompile();
+  EXPECT_EQ(seen, (std::vector<std::string>{"vvp", "sim.vvp", "+seed=3"}));
+  ASSERT_GE(calls_At_Entry, 2u);
+  EXPECT_EQ(sim().calls()[0].routine, "acc_fetch_argc");
+  EXPECT_EQ(sim().calls()[1].routine, "acc_fetch_argv");
+  // The first step ran at once, without waiting for a synchronisation.
+  EXPECT_EQ(count_Calls("tf_isynchronize"), 0);
+  EXPECT_EQ(count_Calls("tf_dostop"), 1);
+  EXPECT_EQ(krv_Core().task_Instance, krv_Task);
+}
+
+TEST_F(KernelTest, StartUpLeavesTheLogWithABlankLineAndTheBanner) {
+  write_File("krv.log", "left over from an earlier run\n");
+  sim().start();
+  std::string text = log();
+  EXPECT_THAT(text, Not(HasSubstr("left over")));
+  std::regex banner(
+      "\n\n    starting Quorbel at time \\w{3} \\w{3} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} \\d{4}\n"
+      "    -{53}\n"
+      " {14}version 4 freeze 15/01/05 {18}\n\n");
+  EXPECT_TRUE(std::regex_match(text, banner)) << text;
+}
+
+TEST_F(KernelTest, FinishWritesTheEndLineWithoutPrefixToConsoleAndLog) {
+  sim().start();
+  sim().advance(1234);
+  testing::internal::CaptureStdout();
+  sim().finish();
+  std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(console, "\nStop simulation at simulation time 1234\n");
+  EXPECT_THAT(log(), HasSubstr("\nStop simulation at simulation time 1234\n"));
+  EXPECT_THAT(log(), Not(HasSubstr("KRV: ")));
+}
+
+TEST_F(KernelTest, RestartAlsoRunsTheEndPathAndNotifiesWithCodeTwo) {
+  RecordingHandler handler;
+  KrvConfig::add_Event_Handler(&handler, 2);
+  sim().start();
+  testing::internal::CaptureStdout();
+  sim().restart();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nStop simulation at simulation time 0\n");
+  EXPECT_EQ(handler.codes, std::vector<unsigned>{2});
+}
+
+TEST_F(KernelTest, ReportsGoToConsoleWithPrefixAndToLogWithout) {
+  sim().start();
+  testing::internal::CaptureStdout();
+  krv_Print("hello from a bench");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "KRV: hello from a bench\n");
+  EXPECT_THAT(log(), HasSubstr("\nhello from a bench\n"));
+}
+
+TEST_F(KernelTest, TwoErrorsInOneStepGiveOneStopAtTheEndOfTheStepAfterTheReport) {
+  krv_Test_Bench = [](int, char**) {
+    KrvConfig::error("first");
+    KrvConfig::error("second");
+    EXPECT_EQ(krv_double::SimDouble::get().calls("tf_dostop").size(), 0u);
+  };
+  sim().start();
+  EXPECT_EQ(count_Calls("tf_dostop"), 1);
+  EXPECT_EQ(count_Calls("tf_dofinish"), 0);
+  std::string text = log();
+  size_t first = text.find("first"), second = text.find("second");
+  size_t stop = text.find("stop simulation from Quorbel", second);
+  size_t time_Is = text.find("Time is:", stop);
+  EXPECT_LT(first, second);
+  EXPECT_NE(stop, std::string::npos);
+  EXPECT_NE(time_Is, std::string::npos) << text;
+  EXPECT_THAT(text, HasSubstr("Error ***: at KrvConfig object \nthe error is :\nfirst\nTime is 0\n"));
+
+  // The user continues from the prompt: later steps run without stopping again.
+  sim().deliver(krv_Task, reason_reactivate);
+  sim().advance(10);
+  EXPECT_EQ(count_Calls("tf_isynchronize"), 1);
+  EXPECT_EQ(count_Calls("tf_dostop"), 1);
+}
+
+TEST_F(KernelTest, WithErrorActionFinishAnErrorFinishesAndTheEndPathRunsOnce) {
+  krv_Test_Bench = [](int, char**) {
+    KrvConfig::set_Error_Action(1);
+    KrvConfig::error("fatal to the run");
+  };
+  testing::internal::CaptureStdout();
+  sim().start();
+  std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(count_Calls("tf_dofinish"), 1);
+  EXPECT_EQ(count_Calls("tf_dostop"), 0);
+  EXPECT_TRUE(sim().finished());
+  std::string text = log();
+  EXPECT_EQ(text.find("Stop simulation at simulation time"), text.rfind("Stop simulation at simulation time"));
+  EXPECT_THAT(console, HasSubstr("\nStop simulation at simulation time 0\n"));
+}
+
+TEST_F(KernelTest, ReactivationsInOneSlotRequestOneStep) {
+  sim().start();
+  sim().clearCalls();
+  sim().deliver(krv_Task, reason_reactivate);
+  sim().deliver(krv_Task, reason_reactivate);
+  EXPECT_EQ(count_Calls("tf_isynchronize"), 1);
+  EXPECT_TRUE(krv_Core().reactivated);
+  sim().endSlot();  // the step runs and re-arms the request
+  EXPECT_FALSE(krv_Core().reactivated);
+  sim().deliver(krv_Task, reason_reactivate);
+  EXPECT_EQ(count_Calls("tf_isynchronize"), 2);
+}
+
+TEST_F(KernelTest, EachRequestedStepReadsTheTimeAndAdvancesTheStepCounter) {
+  sim().start();
+  uint64_t counter = krv_Core().step_Counter;
+  sim().advance(70);
+  sim().deliver(krv_Task, reason_reactivate);
+  EXPECT_EQ(krv_Core().step_Counter, counter + 1);
+  EXPECT_EQ(krv_Core().sim_Time[0], 70u);
+  sim().advance(1ull << 33);
+  sim().deliver(krv_Task, reason_reactivate);
+  EXPECT_EQ(krv_Core().sim_Time[1], 2u);
+}
+
+TEST_F(KernelTest, InteractiveNotifiesOnlyHandlersOfCodeZeroInOrder) {
+  RecordingHandler a, b, finish_Only;
+  KrvConfig::add_Event_Handler(&a, 0);
+  KrvConfig::add_Event_Handler(&finish_Only, 1);
+  KrvConfig::add_Event_Handler(&b, 0);
+  sim().start();
+  sim().interactive();
+  EXPECT_EQ(a.codes, std::vector<unsigned>{0});
+  EXPECT_EQ(b.codes, std::vector<unsigned>{0});
+  EXPECT_TRUE(finish_Only.codes.empty());
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "KrvTestSim.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "KrvCoreGlobals.h"
+#include "KrvMain.h"
+
+std::function<void(int, char**)> krv_Test_Bench;
+
+void krv_Main(int argc, char** argv) {
+  if (krv_Test_Bench) krv_Test_Bench(argc, argv);
+}
+
+void KrvSimTest::SetUp() {
+  old_Dir = std::filesystem::current_path();
+  char templ[] = "/tmp/krv_test_XXXXXX";
+  work_Dir = mkdtemp(templ);
+  std::filesystem::current_path(work_Dir);
+  krv_Core_Reset();
+  sim().reset();
+  krv_Test_Bench = nullptr;
+  sim().addModule("krv", "krv", "krv.v", 2);
+  krv_Task = sim().addTaskCall("$krv", "krv");
+}
+
+void KrvSimTest::TearDown() {
+  krv_Core_Reset();
+  krv_Test_Bench = nullptr;
+  std::filesystem::current_path(old_Dir);
+  std::filesystem::remove_all(work_Dir);
+}
+
+std::string KrvSimTest::read_File(const std::string& name) const {
+  std::ifstream in(name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void KrvSimTest::write_File(const std::string& name, const std::string& text) const {
+  std::ofstream(name) << text;
+}
+
+int KrvSimTest::count_Calls(const std::string& routine) const {
+  return static_cast<int>(sim().calls(routine).size());
+}
