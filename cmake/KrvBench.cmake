@@ -9,5 +9,5 @@ function(krv_add_bench target)
   target_link_libraries(${target} PRIVATE krv_icarus krv_framework)
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".vpi")
   # Our tf_/acc_ routines bind inside the module even if another PLI library is loaded.
-  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
 endfunction()

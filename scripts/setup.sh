@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config valgrind
   iverilog
   libgtest-dev libgmock-dev
   libjpeg-dev libgif-dev libopenjp2-7-dev

@@ -1,0 +1,128 @@
+// State shared by the PLI routines over Icarus Verilog's VPI (internal to sim/icarus).
+//
+// Everything the layer remembers lives in one IcarusState. The simulator's thread
+// and, while it waits, one framework thread call the routines, never both at once,
+// so nothing here is locked and nothing is thread-local.
+#ifndef KRV_ICARUS_STATE_H
+#define KRV_ICARUS_STATE_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <vpi_user.h>
+
+#include "KrvPli.h"
+
+namespace krv_icarus {
+
+struct IcarusInstance;
+
+// One tf_isetlongdelay armed in the simulator.
+struct IcarusDelay {
+  IcarusInstance* instance = nullptr;
+  vpiHandle cb = nullptr;
+  s_vpi_time time{};
+};
+
+// One call site of a task of the task table.
+struct IcarusInstance {
+  vpiHandle call = nullptr;  // the vpiSysTfCall; what tf_getinstance gives
+  const s_tfcell* cell = nullptr;
+  vpiHandle scope = nullptr;  // scope of the call, for relative names
+  int unit = 0;               // time unit exponent of the calling module
+  int precision = 0;          // time precision exponent of the calling module
+  void* work_area = nullptr;
+  bool args_read = false;
+  std::vector<vpiHandle> args;
+  std::vector<std::unique_ptr<IcarusDelay>> delays;
+};
+
+// One acc_vcl_add registration.
+struct IcarusWatch {
+  vpiHandle object = nullptr;
+  p_vc_fn routine = nullptr;
+  void* user_data = nullptr;
+  IcarusInstance* instance = nullptr;  // gives the time unit and the current instance
+  vpiHandle cb = nullptr;
+  s_vpi_time time{};
+  s_vpi_value value{};
+  int running = 0;       // nesting depth of its routine
+  bool deleted = false;  // deleted while running: removed once the routine returns
+};
+
+// Position of an acc_next / acc_next_child walk, so a full walk stays linear.
+struct IcarusWalk {
+  bool valid = false;
+  vpiHandle scope = nullptr;
+  std::vector<PLI_INT32> types;
+  std::vector<vpiHandle> items;
+  size_t last = 0;
+};
+
+using IcarusWatchKey = std::tuple<vpiHandle, p_vc_fn, void*>;
+
+class IcarusState {
+ public:
+  std::vector<std::unique_ptr<IcarusInstance>> instances;  // in compile order
+  std::unordered_map<vpiHandle, IcarusInstance*> by_call;
+  IcarusInstance* current = nullptr;  // instance of the delivery in progress
+  IcarusInstance* recent = nullptr;   // instance of the latest delivery
+  int global_precision = 0;           // exponent of vpiSimTime ticks
+  std::map<IcarusWatchKey, std::unique_ptr<IcarusWatch>> watches;
+  std::vector<std::unique_ptr<IcarusWatch>> retired;  // deleted inside their own routine
+  IcarusWalk object_walk;
+  IcarusWalk child_walk;
+
+  // The instance behind a tf_getinstance result; null (and an error) otherwise.
+  IcarusInstance* find(void* instance, const char* routine);
+  IcarusInstance* current_or_recent() const { return current ? current : recent; }
+  // A copy of text that stays valid to the end of the run.
+  char* keep_text(const char* text);
+
+ private:
+  std::unordered_set<std::string> texts_;
+};
+
+IcarusState& icarus_State();
+
+// Calls routine(data, reason) of instance's entry with instance made current.
+PLI_INT32 deliver(IcarusInstance* instance, p_tffn routine, PLI_INT32 reason);
+
+// Makes an instance current for the lifetime of the guard.
+class IcarusCurrent {
+ public:
+  explicit IcarusCurrent(IcarusInstance* instance);
+  ~IcarusCurrent();
+  IcarusCurrent(const IcarusCurrent&) = delete;
+  IcarusCurrent& operator=(const IcarusCurrent&) = delete;
+
+ private:
+  IcarusInstance* saved_;
+};
+
+// 10^exponent; 1 for a negative exponent.
+uint64_t ten_Power(int exponent);
+// Simulation ticks to and from the time unit of instance's module (ticks when null).
+uint64_t ticks_To_Units(uint64_t ticks, const IcarusInstance* instance);
+uint64_t units_To_Ticks(uint64_t units, const IcarusInstance* instance);
+
+// Full name of an object for error texts ("object" when it has none).
+const char* name_Of(vpiHandle object);
+// The object behind a handle; an error line when it is null.
+vpiHandle object_Or_Error(handle object, const char* routine);
+
+inline vpiHandle to_Vpi(handle object) { return reinterpret_cast<vpiHandle>(object); }
+inline handle to_Acc(vpiHandle object) { return reinterpret_cast<handle>(object); }
+inline uint64_t time_Of(const s_vpi_time& t) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(t.high)) << 32) | static_cast<uint32_t>(t.low);
+}
+
+}  // namespace krv_icarus
+
+#endif
