@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*"; echo "--- console"; cat "$work/console.txt"; echo "---
 rm -rf "$work" && mkdir -p "$work"
 args=(--bench "$bench" --workdir "$work")
 # vvp itself is not leak-free at exit; the bench is checked for leaks in the unit tests.
-[ -n "$preload" ] && export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+[ -n "$preload" ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 [ -n "$preload" ] && args+=(--preload "$preload")
 "$run" "${args[@]}" -- "$hdl/counter.v" "$hdl/counter_tb.v" "$hdl/krv.v" >"$work/console.txt" 2>&1
 status=$?
