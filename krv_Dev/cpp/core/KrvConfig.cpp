@@ -10,6 +10,7 @@
 #include "KrvCoreGlobals.h"
 #include "KrvKernel.h"
 #include "KrvPli.h"
+#include "KrvRandom.h"
 #include "KrvTimeStep.h"
 #include "KrvUtil.h"
 
@@ -84,6 +85,7 @@ void KrvConfig::set_Seed(unsigned mode, unsigned value) {
   seed = 1;
   if (mode == 1) seed = static_cast<unsigned>(std::time(nullptr));
   if (mode == 2) seed = value;
+  krv_Random().seed(seed);
   FILE* log = get_Log_File_Handle();
   if (!log) return;
   std::fprintf(log, "Use seed:%u at time %s", seed, get_Sim_Time_Str().c_str());
@@ -138,6 +140,7 @@ void KrvConfig::reset() {
   close_Log();
   log_Path.clear();
   seed = 1;
+  krv_Random().seed(1);
   use_Underscore = true;
   underscore_Group = 8;
   error_Action = 0;
