@@ -5,17 +5,8 @@
 #include <string>
 
 #include "KrvPli.h"
-
-// The framework options and their defaults ("Quorbel_Conf.txt", section
-// "configuration_Param").
-struct KrvOptions {
-  bool append_Log = false;
-  std::string seed_Type = "default_Seed";
-  int seed_Value = 1000;
-  bool use_UnderScore = true;
-  int underscore_Index = 8;
-  bool internal_Error_Stop = true;
-};
+#include "param_Entry.h"
+#include "param_Entry_Manager.h"
 
 class KrvKernel {
  public:
@@ -28,13 +19,18 @@ class KrvKernel {
   void set_Failed();
   void set_Ok();
   bool is_Ok() const { return ok; }
-  const KrvOptions& options() const { return opts; }
 
  private:
-  bool read_Options_File();
   void apply_Options();
 
-  KrvOptions opts;
+  // The options of "Quorbel_Conf.txt", section "configuration_Param".
+  param_Entry_Manager config_Section{"configuration_Param", "Quorbel_Conf.txt"};
+  param_Entry_Bool append_Log{"append_Log\t\t\t= false", &config_Section};
+  param_Entry_String seed_Type{"seed_Type            = default_Seed", &config_Section};
+  param_Entry_Int seed_Value{"seed_Value          = 1000", &config_Section};
+  param_Entry_Bool use_UnderScore{"use_UnderScore  = true", &config_Section};
+  param_Entry_Int underscore_Index{"underscore_Index\t\t= 8", &config_Section};
+  param_Entry_Bool internal_Error_Stop{"internal_Error_Stop\t= true", &config_Section};
   bool ok = false;
 };
 

@@ -73,9 +73,11 @@ TEST_F(KernelTest, StartUpFetchesTheCommandLineThenCallsTheBenchThenRunsAStep) {
   sim().clearCalls();
   sim().endOfCompile();
   EXPECT_EQ(seen, (std::vector<std::string>{"vvp", "sim.vvp", "+seed=3"}));
-  ASSERT_GE(calls_At_Entry, 2u);
-  EXPECT_EQ(sim().calls()[0].routine, "acc_fetch_argc");
-  EXPECT_EQ(sim().calls()[1].routine, "acc_fetch_argv");
+  std::vector<std::string> before_Entry;
+  for (size_t i = 0; i < calls_At_Entry; ++i) before_Entry.push_back(sim().calls()[i].routine);
+  EXPECT_EQ(before_Entry, (std::vector<std::string>{"tf_getinstance", "acc_handle_object", "acc_fetch_type",
+                                                    "acc_fetch_paramtype", "acc_fetch_paramval",
+                                                    "acc_fetch_argc", "acc_fetch_argv"}));
   // The first step ran at once, without waiting for a synchronisation.
   EXPECT_EQ(count_Calls("tf_isynchronize"), 0);
   EXPECT_EQ(count_Calls("tf_dostop"), 1);

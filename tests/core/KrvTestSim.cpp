@@ -25,6 +25,7 @@ void KrvSimTest::SetUp() {
   sim().reset();
   krv_Test_Bench = nullptr;
   sim().addModule("krv", "krv", "krv.v", 2);
+  sim().addStringParam("krv.from_File_Name", "");
   krv_Task = sim().addTaskCall("$krv", "krv");
 }
 

@@ -3,6 +3,7 @@
 #include "KrvConfig.h"
 #include "KrvKernel.h"
 #include "KrvRegistry.h"
+#include "param_Entry_Manager.h"
 
 krv_Core_Globals& krv_Core() {
   static krv_Core_Globals globals;
@@ -15,4 +16,5 @@ void krv_Core_Reset() {
   delete g.registry;
   g = krv_Core_Globals();
   KrvConfig::reset();
+  param_Entry_Manager::reset_Globals();
 }

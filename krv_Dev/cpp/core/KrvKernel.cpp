@@ -31,11 +31,11 @@ KrvKernel::KrvKernel() {
 
 bool KrvKernel::read_Config() {
   KrvConfig::get_Log_Path();
-  if (!read_Options_File()) {
+  if (!config_Section.read_File()) {
     set_Failed();
     return false;
   }
-  if (!opts.append_Log) {
+  if (!append_Log.get_Bool()) {
     KrvConfig::close_Log();
     if (FILE* f = std::fopen(KrvConfig::get_Log_Path().c_str(), "w")) {
       std::fputs("\n", f);
@@ -48,17 +48,14 @@ bool KrvKernel::read_Config() {
   return true;
 }
 
-// The options file reader comes with its own entries; until then the
-// defaults hold, as they do when "Quorbel_Conf.txt" is absent.
-bool KrvKernel::read_Options_File() { return true; }
-
 void KrvKernel::apply_Options() {
-  if (opts.seed_Type == "random_Seed")
+  const std::string type = seed_Type.get_String();
+  if (type == "random_Seed")
     KrvConfig::set_Seed(1, 1);
-  else if (opts.seed_Type == "user_Seed")
-    KrvConfig::set_Seed(2, static_cast<unsigned>(opts.seed_Value));
-  KrvConfig::set_Underscore(opts.use_UnderScore, static_cast<unsigned>(opts.underscore_Index));
-  KrvConfig::set_Error_Action(opts.internal_Error_Stop ? 0 : 1);
+  else if (type == "user_Seed")
+    KrvConfig::set_Seed(2, static_cast<unsigned>(seed_Value.get_Int()));
+  KrvConfig::set_Underscore(use_UnderScore.get_Bool(), static_cast<unsigned>(underscore_Index.get_Int()));
+  KrvConfig::set_Error_Action(internal_Error_Stop.get_Bool() ? 0 : 1);
 }
 
 void KrvKernel::set_Failed() {

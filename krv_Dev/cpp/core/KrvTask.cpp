@@ -5,6 +5,7 @@
 #include "KrvKernel.h"
 #include "KrvMain.h"
 #include "KrvPli.h"
+#include "KrvStubFile.h"
 #include "KrvTimeStep.h"
 
 // Every console line gets its "KRV: " prefix for as long as the library is loaded.
@@ -64,7 +65,7 @@ void krv_Start_Up() {
     krv_Stop_Sim();
     return;
   }
-  // The stub module check comes here once the stub reader exists.
+  check_Stub_File();
   g.argc = acc_fetch_argc();
   g.argv = acc_fetch_argv();
   DbgExport::DbgExpMethod();

@@ -1,0 +1,70 @@
+#include "KrvStubFile.h"
+
+#include <fstream>
+
+#include "KrvConfig.h"
+#include "KrvPli.h"
+#include "KrvTimeStep.h"
+#include "KrvUtil.h"
+#include "krv_Wire.h"
+
+// The description file is read in pieces of this many characters; a longer
+// line arrives as several pieces, each handled as a line.
+static const size_t desc_Piece = 1023;
+
+static void stub_Error(const std::string& message) {
+  krv_Print("Error ***: at creating verilog code  object: ");
+  krv_Print(std::string(32, '-') + "\n");
+  krv_Print("The error is :");
+  krv_Print(message + "\n");
+  krv_Print("time is " + get_Sim_Time_Str());
+  krv_Print("stop simulation");
+  KrvConfig::stop_Simulation(false);
+}
+
+void check_Stub_File() {
+  handle parameter = acc_handle_object("krv.from_File_Name");
+  // A parameter of another kind holds no text address: taking it would read
+  // arbitrary memory.
+  if (!parameter || acc_fetch_type(parameter) != accParameter ||
+      acc_fetch_paramtype(parameter) != accStringParam) {
+    krv_Interface_Error("krv.v is wrong , please re create it");
+    return;
+  }
+  const char* text = krv_Text_From_Double(acc_fetch_paramval(parameter));
+  if (text && *text) read_Desc_File(text);
+}
+
+// Handles one line (or piece) of the description file; returns whether a
+// "verilog code:" block is open after it.
+static bool desc_Line(const std::string& piece, bool in_Code) {
+  if (in_Code) return piece != "end verilog code:";
+  if (is_Blank(piece)) return false;
+  if (piece == "verilog code:") return true;
+  if (get_First_Word(piece) == "wire") {
+    auto* wire = new krv_Wire(piece);  // the registry keeps it for the run
+    if (!wire->is_Registered()) delete wire;
+  }
+  return false;
+}
+
+void read_Desc_File(const std::string& file_Name) {
+  if (!is_File_Exist(file_Name)) {
+    stub_Error("file " + file_Name + " isn't exists, create basic stub file");
+    return;
+  }
+  std::ifstream in(file_Name);
+  if (!in.is_open()) {
+    stub_Error("Failed to open file " + file_Name);
+    return;
+  }
+  std::string line;
+  bool in_Code = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (size_t at = 0; at < line.size() || at == 0; at += desc_Piece) {
+      in_Code = desc_Line(line.substr(at, desc_Piece), in_Code);
+      if (line.empty()) break;
+    }
+  }
+}

@@ -1,0 +1,148 @@
+// The options file "Quorbel_Conf.txt": typed entries, the reader and the kernel's use of it.
+#include <gmock/gmock.h>
+
+#include "KrvConfig.h"
+#include "KrvCoreGlobals.h"
+#include "KrvKernel.h"
+#include "KrvTestSim.h"
+#include "param_Entry.h"
+#include "param_Entry_Manager.h"
+
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+class OptionsTest : public KrvSimTest {
+ protected:
+  // A section like the kernel's, read from a file holding the given text.
+  bool read(const std::string& text) {
+    write_File("opts.txt", text);
+    return section.read_File();
+  }
+  param_Entry_Manager section{"configuration_Param", "opts.txt"};
+  param_Entry_Bool append_Log{"append_Log\t\t\t= false", &section};
+  param_Entry_String seed_Type{"seed_Type            = default_Seed", &section};
+  param_Entry_Int seed_Value{"seed_Value          = 1000", &section};
+  param_Entry_Int_List ids{"ids = 1 2", &section};
+};
+
+struct LineCase {
+  const char* line;
+  bool ok;
+  bool append_Log;
+  const char* seed_Type;
+  int32_t seed_Value;
+  const char* message;  // expected in the log when not ok
+};
+
+TEST_F(OptionsTest, EachLineFormGivesItsValueOrItsError) {
+  const LineCase cases[] = {
+      {"append_Log=true", true, true, "default_Seed", 1000, ""},
+      {"seed_Value = 12 -- the rest is a comment", true, false, "default_Seed", 12, ""},
+      {"seed_Value = 12 // the rest is a comment", true, false, "default_Seed", 12, ""},
+      {"-- only a comment", true, false, "default_Seed", 1000, ""},
+      {"seed_Type = \"user_Seed\"", true, false, "user_Seed", 1000, ""},
+      {"seed_Value = 0x10", true, false, "default_Seed", 16, ""},
+      {"seed_Value = -1", true, false, "default_Seed", -1, ""},
+      {"append_Log = True", false, false, "default_Seed", 1000,
+       "parameter \"True\" should be true||TRUE||false||FALSE"},
+      {"seed_Value = abc", false, false, "default_Seed", 0, "parameter \"abc\" should be numeric value"},
+      {"seed_Value =", false, false, "default_Seed", 1000, "to few parameter , value is meesing"},
+      {"seed_Value : 5", false, false, "default_Seed", 5, "second parameter should be \"=\" "},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    TearDown();
+    SetUp();
+    param_Entry_Manager fresh("configuration_Param", "opts.txt");
+    param_Entry_Bool append{"append_Log\t\t\t= false", &fresh};
+    param_Entry_String type{"seed_Type            = default_Seed", &fresh};
+    param_Entry_Int value{"seed_Value          = 1000", &fresh};
+    write_File("opts.txt", std::string(c.line) + "\n");
+    EXPECT_EQ(fresh.read_File(), c.ok);
+    EXPECT_EQ(append.get_Bool(), c.append_Log);
+    EXPECT_EQ(type.get_String(), c.seed_Type);
+    EXPECT_EQ(value.get_Int(), c.seed_Value);
+    if (!c.ok) {
+      EXPECT_THAT(log(), HasSubstr(std::string("Error at configuration param entry \nThe error is :\n") +
+                                   c.message + "\nline number at configuration file is :1\n"));
+    }
+  }
+}
+
+TEST_F(OptionsTest, AnUnknownNameListsTheValidLinesInNameOrderAndFails) {
+  EXPECT_FALSE(read("\nseed_Value = 5\nno_Such = 1\n"));
+  EXPECT_THAT(log(), HasSubstr("The following lines are example of valid line for all the configuration options\n"
+                               "append_Log = false \nids = 1 2 \nseed_Type = default_Seed \nseed_Value = 5 \n"));
+  EXPECT_THAT(log(), HasSubstr("entry name \"no_Such\" is not valid it must be from one if following list\n"
+                               "line number at configuration file is :3\n"
+                               "line at configuration file is :no_Such  =  1\n"
+                               "name is configuration_Param\n"));
+}
+
+TEST_F(OptionsTest, ListOptionsAppendEveryLineToTheDefault) {
+  EXPECT_TRUE(read("ids = 3\nids = 4 0x5\n"));
+  EXPECT_EQ(ids.get_Int_List(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(OptionsTest, CrlfLinesReadLikeLfLines) {
+  EXPECT_TRUE(read("append_Log = true\r\nseed_Type = user_Seed\r\n"));
+  EXPECT_TRUE(append_Log.get_Bool());
+  EXPECT_EQ(seed_Type.get_String(), "user_Seed");
+}
+
+TEST_F(OptionsTest, AMissingFileIsNoErrorAndKeepsTheDefaults) {
+  param_Entry_Manager absent("configuration_Param", "no_such_file.txt");
+  EXPECT_TRUE(absent.read_File());
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(OptionsTest, AGetterOfTheWrongTypeReportsAndReturnsThatField) {
+  EXPECT_EQ(seed_Value.get_String(), "");
+  EXPECT_THAT(log(), HasSubstr("string is not correct for this param_Entry \n"));
+  EXPECT_TRUE(param_Entry_Manager::error_Flag);
+}
+
+// The kernel reads "Quorbel_Conf.txt" when it is created.
+class KernelOptionsTest : public KrvSimTest {};
+
+TEST_F(KernelOptionsTest, OptionsReachTheSettings) {
+  write_File("krv.log", "earlier run\n");
+  write_File("Quorbel_Conf.txt",
+             "append_Log = true\nseed_Type = user_Seed\nseed_Value = 12\nuse_UnderScore = false\n"
+             "underscore_Index = 4\ninternal_Error_Stop = false\n");
+  sim().start();
+  EXPECT_THAT(log(), HasSubstr("earlier run\n\n    starting Quorbel at time "));
+  EXPECT_THAT(log(), HasSubstr("Use seed:12 at time 0"));
+  EXPECT_EQ(KrvConfig::get_Seed(), 12u);
+  EXPECT_FALSE(KrvConfig::get_Use_Underscore());
+  EXPECT_EQ(KrvConfig::get_Underscore_Group(), 4u);
+  EXPECT_EQ(KrvConfig::get_Error_Action(), 1);
+}
+
+TEST_F(KernelOptionsTest, ASeedTypeInAnotherLetterCaseLeavesSeedOne) {
+  write_File("Quorbel_Conf.txt", "seed_Type = User_Seed\nseed_Value = 12\n");
+  sim().start();
+  EXPECT_EQ(KrvConfig::get_Seed(), 1u);
+  EXPECT_THAT(log(), Not(HasSubstr("Use seed:")));
+}
+
+TEST_F(KernelOptionsTest, ABadOptionStopsAtStartUpAndEveryLaterStep) {
+  bool bench_Called = false;
+  krv_Test_Bench = [&](int, char**) { bench_Called = true; };
+  write_File("Quorbel_Conf.txt", "append_Log = maybe\n");
+  sim().start();
+  EXPECT_FALSE(bench_Called);
+  EXPECT_EQ(krv_Core().registry, nullptr);
+  EXPECT_FALSE(krv_Kernel()->is_Ok());
+  EXPECT_THAT(log(), HasSubstr("problem with the configuration file must stop simulation\n"
+                               "stop simulation from Quorbel\n"));
+  EXPECT_EQ(count_Calls("tf_dostop"), 1);
+  // A run continued from the prompt stops again at the end of every step.
+  sim().deliver(krv_Task, reason_reactivate);
+  sim().endSlot();
+  EXPECT_EQ(count_Calls("tf_dostop"), 2);
+}
+
+}  // namespace
