@@ -11,8 +11,15 @@ class krv_Wire;
 class KrvHdlMemImpl;
 class krv_Signal_Cb;
 
+// The registry owns what it holds; it is deleted only when a test suite
+// resets the framework between runs.
 class KrvRegistry {
  public:
+  KrvRegistry() = default;
+  KrvRegistry(const KrvRegistry&) = delete;
+  KrvRegistry& operator=(const KrvRegistry&) = delete;
+  ~KrvRegistry();
+
   std::map<std::string, KrvSigImpl*> signals;
   std::map<std::string, krv_Wire*> wires;
   std::map<std::string, KrvHdlMemImpl*> memories;
