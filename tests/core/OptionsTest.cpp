@@ -1,6 +1,9 @@
 // The options file "Quorbel_Conf.txt": typed entries, the reader and the kernel's use of it.
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <regex>
+
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvKernel.h"
@@ -105,27 +108,79 @@ TEST_F(OptionsTest, AGetterOfTheWrongTypeReportsAndReturnsThatField) {
 }
 
 // The kernel reads "Quorbel_Conf.txt" when it is created.
-class KernelOptionsTest : public KrvSimTest {};
+class KernelOptionsTest : public KrvSimTest {
+ protected:
+  // Starts a run and returns its console text with the wall-clock dates taken out.
+  std::string start_Console() {
+    testing::internal::CaptureStdout();
+    sim().start();
+    return std::regex_replace(testing::internal::GetCapturedStdout(), std::regex("Time is:.*\n"), "Time is:<date>\n");
+  }
+};
+
+const char* const examples =
+    "KRV: The following lines are example of valid line for all the configuration options\n"
+    "KRV: append_Log = false \nKRV: internal_Error_Stop = true \nKRV: seed_Type = default_Seed \n"
+    "KRV: seed_Value = 1000 \nKRV: underscore_Index = 8 \nKRV: use_UnderScore = true \n";
+const char* const config_Stop =
+    "KRV: problem with the configuration file must stop simulation\n"
+    "KRV: stop simulation from Quorbel\n"
+    "KRV: Time is:<date>\nKRV: \n";
+
+struct KernelOptionsCase {
+  const char* what;
+  const char* file;  // null: no options file
+  std::string console;
+  unsigned seed;
+  bool ok;
+};
+
+TEST_F(KernelOptionsTest, EachOptionsFileGivesItsExactConsoleAndLogLines) {
+  const KernelOptionsCase cases[] = {
+      {"valid file", "seed_Type = user_Seed -- from the file\nseed_Value = 12\nuse_UnderScore = false\n", "", 12, true},
+      {"missing file", nullptr, "", 1, true},
+      {"case-different seed type", "seed_Type = User_Seed\nseed_Value = 12\n", "", 1, true},
+      {"unknown option name", "bogus = 1\n",
+       std::string(examples) +
+           "KRV: Error at configuration param entry \nKRV: The error is :\n"
+           "KRV: entry name \"bogus\" is not valid it must be from one if following list\n"
+           "KRV: line number at configuration file is :1\nKRV: line at configuration file is :bogus  =  1\n"
+           "KRV: name is configuration_Param\n" + config_Stop,
+       1, false},
+      {"bad boolean text", "\nappend_Log = yes\n",
+       "KRV: Error at configuration param entry \nKRV: The error is :\n"
+       "KRV: parameter \"yes\" should be true||TRUE||false||FALSE\n"
+       "KRV: line number at configuration file is :2\nKRV: line at configuration file is :append_Log  =  yes\n"
+       "KRV: name is append_Log\n" + std::string(config_Stop),
+       1, false},
+  };
+  for (const KernelOptionsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    if (c.file) write_File("Quorbel_Conf.txt", c.file);
+    EXPECT_EQ(start_Console(), c.console);
+    EXPECT_EQ(KrvConfig::get_Seed(), c.seed);
+    EXPECT_EQ(krv_Kernel()->is_Ok(), c.ok);
+    // The log holds what the console shows, without the prefix.
+    std::string without_Prefix = std::regex_replace(c.console, std::regex("KRV: "), "");
+    // Each options error writes the banner to the log before its block.
+    std::string text = std::regex_replace(log(), std::regex("\n    starting Quorbel at time .*\n.*\n.*\n\n"), "");
+    text = std::regex_replace(text, std::regex("Time is:.*\n"), "Time is:<date>\n");
+    EXPECT_THAT(text, HasSubstr(without_Prefix));
+    if (c.seed != 1) EXPECT_THAT(text, HasSubstr("Use seed:12 at time 0"));
+  }
+}
 
 TEST_F(KernelOptionsTest, OptionsReachTheSettings) {
   write_File("krv.log", "earlier run\n");
   write_File("Quorbel_Conf.txt",
-             "append_Log = true\nseed_Type = user_Seed\nseed_Value = 12\nuse_UnderScore = false\n"
-             "underscore_Index = 4\ninternal_Error_Stop = false\n");
+             "append_Log = true\nuse_UnderScore = false\nunderscore_Index = 4\ninternal_Error_Stop = false\n");
   sim().start();
   EXPECT_THAT(log(), HasSubstr("earlier run\n\n    starting Quorbel at time "));
-  EXPECT_THAT(log(), HasSubstr("Use seed:12 at time 0"));
-  EXPECT_EQ(KrvConfig::get_Seed(), 12u);
   EXPECT_FALSE(KrvConfig::get_Use_Underscore());
   EXPECT_EQ(KrvConfig::get_Underscore_Group(), 4u);
   EXPECT_EQ(KrvConfig::get_Error_Action(), 1);
-}
-
-TEST_F(KernelOptionsTest, ASeedTypeInAnotherLetterCaseLeavesSeedOne) {
-  write_File("Quorbel_Conf.txt", "seed_Type = User_Seed\nseed_Value = 12\n");
-  sim().start();
-  EXPECT_EQ(KrvConfig::get_Seed(), 1u);
-  EXPECT_THAT(log(), Not(HasSubstr("Use seed:")));
 }
 
 TEST_F(KernelOptionsTest, ABadOptionStopsAtStartUpAndEveryLaterStep) {
@@ -135,14 +190,20 @@ TEST_F(KernelOptionsTest, ABadOptionStopsAtStartUpAndEveryLaterStep) {
   sim().start();
   EXPECT_FALSE(bench_Called);
   EXPECT_EQ(krv_Core().registry, nullptr);
-  EXPECT_FALSE(krv_Kernel()->is_Ok());
-  EXPECT_THAT(log(), HasSubstr("problem with the configuration file must stop simulation\n"
-                               "stop simulation from Quorbel\n"));
   EXPECT_EQ(count_Calls("tf_dostop"), 1);
   // A run continued from the prompt stops again at the end of every step.
   sim().deliver(krv_Task, reason_reactivate);
   sim().endSlot();
   EXPECT_EQ(count_Calls("tf_dostop"), 2);
+}
+
+TEST_F(KernelOptionsTest, AnOptionsFileThatCannotBeReadStopsTheRun) {
+  std::filesystem::create_directory("Quorbel_Conf.txt");
+  sim().start();
+  EXPECT_FALSE(krv_Kernel()->is_Ok());
+  EXPECT_THAT(log(), HasSubstr("configuration file Quorbel_Conf.txt exists but could not be read\n"));
+  EXPECT_THAT(log(), HasSubstr("problem with the configuration file must stop simulation\n"));
+  EXPECT_EQ(count_Calls("tf_dostop"), 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The stub module's description file and its drivable wires.
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "KrvCoreGlobals.h"
@@ -109,6 +110,17 @@ TEST_F(StubTest, AMissingDescriptionFileIsReported) {
   EXPECT_THAT(log(), HasSubstr("Error ***: at creating verilog code  object: \n" + std::string(32, '-') +
                                "\n\nThe error is :\nfile absent.txt isn't exists, create basic stub file\n\n"
                                "time is 0\nstop simulation\n"));
+  EXPECT_TRUE(stopped());
+}
+
+TEST_F(StubTest, ADescriptionFileThatCannotBeReadIsReported) {
+  std::filesystem::create_directory("stub_dir");
+  sim().reset();
+  sim().addModule("krv", "krv", "krv.v", 2);
+  sim().addStringParam("krv.from_File_Name", "stub_dir");
+  krv_Task = sim().addTaskCall("$krv", "krv");
+  sim().start();
+  EXPECT_THAT(log(), HasSubstr("The error is :\nFailed to open file stub_dir\n"));
   EXPECT_TRUE(stopped());
 }
 

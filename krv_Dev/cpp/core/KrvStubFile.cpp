@@ -1,5 +1,6 @@
 #include "KrvStubFile.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "KrvConfig.h"
@@ -54,7 +55,8 @@ void read_Desc_File(const std::string& file_Name) {
     return;
   }
   std::ifstream in(file_Name);
-  if (!in.is_open()) {
+  std::error_code ec;
+  if (!in.is_open() || !std::filesystem::is_regular_file(file_Name, ec)) {
     stub_Error("Failed to open file " + file_Name);
     return;
   }
@@ -67,4 +69,5 @@ void read_Desc_File(const std::string& file_Name) {
       if (line.empty()) break;
     }
   }
+  if (in.bad()) stub_Error("Failed to open file " + file_Name);
 }

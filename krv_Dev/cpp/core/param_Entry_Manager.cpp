@@ -1,5 +1,6 @@
 #include "param_Entry_Manager.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "KrvConfig.h"
@@ -40,8 +41,15 @@ std::vector<std::string> param_Entry_Manager::prepare_Line(const std::string& ra
 }
 
 bool param_Entry_Manager::read_File() {
+  std::error_code ec;
+  if (!std::filesystem::exists(file_Name, ec)) return true;
   std::ifstream in(file_Name);
-  if (!in.is_open()) return true;
+  // A file that is there but cannot be read is a configuration error, not a
+  // reason to run silently on the defaults.
+  if (!std::filesystem::is_regular_file(file_Name, ec) || !in.is_open()) {
+    error("configuration file " + file_Name + " exists but could not be read");
+    return false;
+  }
   std::string raw;
   line_Number = 0;
   while (std::getline(in, raw)) {
@@ -52,6 +60,7 @@ bool param_Entry_Manager::read_File() {
     if (tokens.empty()) continue;
     parse_Line();
   }
+  if (in.bad()) error("configuration file " + file_Name + " could not be read to its end");
   return !error_Flag;
 }
 
