@@ -19,9 +19,13 @@ class StubTest : public KrvSimTest {
   // Starts a run whose stub names a description file holding the given text.
   void start_With(const std::string& text) {
     write_File("stub.txt", text);
+    start_Naming("stub.txt");
+  }
+  // Starts a run whose stub's from_File_Name is the given text.
+  void start_Naming(const std::string& file_Name) {
     sim().reset();
     sim().addModule("krv", "krv", "krv.v", 2);
-    sim().addStringParam("krv.from_File_Name", "stub.txt");
+    sim().addStringParam("krv.from_File_Name", file_Name);
     krv_Task = sim().addTaskCall("$krv", "krv");
     sim().start();
   }
@@ -102,11 +106,7 @@ TEST_F(StubTest, ALineLongerThanAPieceIsReadInPieces) {
 }
 
 TEST_F(StubTest, AMissingDescriptionFileIsReported) {
-  sim().reset();
-  sim().addModule("krv", "krv", "krv.v", 2);
-  sim().addStringParam("krv.from_File_Name", "absent.txt");
-  krv_Task = sim().addTaskCall("$krv", "krv");
-  sim().start();
+  start_Naming("absent.txt");
   EXPECT_THAT(log(), HasSubstr("Error ***: at creating verilog code  object: \n" + std::string(32, '-') +
                                "\n\nThe error is :\nfile absent.txt isn't exists, create basic stub file\n\n"
                                "time is 0\nstop simulation\n"));
@@ -115,11 +115,7 @@ TEST_F(StubTest, AMissingDescriptionFileIsReported) {
 
 TEST_F(StubTest, ADescriptionFileThatCannotBeReadIsReported) {
   std::filesystem::create_directory("stub_dir");
-  sim().reset();
-  sim().addModule("krv", "krv", "krv.v", 2);
-  sim().addStringParam("krv.from_File_Name", "stub_dir");
-  krv_Task = sim().addTaskCall("$krv", "krv");
-  sim().start();
+  start_Naming("stub_dir");
   EXPECT_THAT(log(), HasSubstr("The error is :\nFailed to open file stub_dir\n"));
   EXPECT_TRUE(stopped());
 }
