@@ -118,8 +118,8 @@ std::string without_Prefix(const std::string& console) {
 class FastListTest : public KrvSimTest {
  protected:
   static std::string block(const std::string& message) {
-    return "Error ***: at KrvFastList object\nthe error is:\n" + message +
-           "\nMaking stop simulation\nstop simulation from Quorbel\n";
+    return "Error ***: at KrvFastList object\nthe error is:\n" + message + "\nMaking stop simulation\n" +
+           stop_Path_Text();
   }
 };
 

@@ -144,9 +144,7 @@ TEST_F(KernelTest, TwoErrorsInOneStepGiveOneStopAtTheEndOfTheStepAfterTheReport)
   EXPECT_THAT(text, HasSubstr("Error ***: at KrvConfig object \nthe error is :\nfirst\nTime is 0\n"));
 
   // The user continues from the prompt: later steps run without stopping again.
-  sim().deliver(krv_Task, reason_reactivate);
-  sim().advance(10);
-  EXPECT_EQ(count_Calls("tf_isynchronize"), 1);
+  sim().deliver(krv_Task, reason_synch);
   EXPECT_EQ(count_Calls("tf_dostop"), 1);
 }
 

@@ -50,3 +50,9 @@ void KrvSimTest::write_File(const std::string& name, const std::string& text) co
 int KrvSimTest::count_Calls(const std::string& routine) const {
   return static_cast<int>(sim().calls(routine).size());
 }
+
+std::string KrvSimTest::stop_Path_Text(const std::string& time, const std::string& request) {
+  const std::string indent(21, ' ');
+  return "stop simulation from Quorbel\n\n" + indent + "call " + request + " from Quorbel\n" + indent +
+         "-------------------------------------           \n" + indent + "time is " + time + "\n";
+}

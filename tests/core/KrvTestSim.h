@@ -14,6 +14,10 @@
 extern std::function<void(int, char**)> krv_Test_Bench;
 
 class KrvSimTest : public ::testing::Test {
+ public:
+  // What the stop path writes when no callback process has fired yet.
+  static std::string stop_Path_Text(const std::string& time = "0", const std::string& request = "stop");
+
  protected:
   void SetUp() override;
   void TearDown() override;

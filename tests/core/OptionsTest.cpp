@@ -122,10 +122,12 @@ const char* const examples =
     "KRV: The following lines are example of valid line for all the configuration options\n"
     "KRV: append_Log = false \nKRV: internal_Error_Stop = true \nKRV: seed_Type = default_Seed \n"
     "KRV: seed_Value = 1000 \nKRV: underscore_Index = 8 \nKRV: use_UnderScore = true \n";
-const char* const config_Stop =
-    "KRV: problem with the configuration file must stop simulation\n"
-    "KRV: stop simulation from Quorbel\n"
-    "KRV: Time is:<date>\nKRV: \n";
+// Each line of the text with the console's prefix.
+std::string console_Lines(const std::string& text) {
+  return std::regex_replace(text, std::regex("([^\n]*)\n"), "KRV: $1\n");
+}
+const std::string config_Stop = console_Lines("problem with the configuration file must stop simulation\n" +
+                                              KrvSimTest::stop_Path_Text() + "Time is:<date>\n\n");
 
 struct KernelOptionsCase {
   const char* what;
@@ -151,7 +153,7 @@ TEST_F(KernelOptionsTest, EachOptionsFileGivesItsExactConsoleAndLogLines) {
        "KRV: Error at configuration param entry \nKRV: The error is :\n"
        "KRV: parameter \"yes\" should be true||TRUE||false||FALSE\n"
        "KRV: line number at configuration file is :2\nKRV: line at configuration file is :append_Log  =  yes\n"
-       "KRV: name is append_Log\n" + std::string(config_Stop),
+       "KRV: name is append_Log\n" + config_Stop,
        1, false},
   };
   for (const KernelOptionsCase& c : cases) {

@@ -34,8 +34,12 @@ KRV: krv.v is wrong , please re create it
 KRV: time is 0
 KRV: making stop simulation
 KRV: stop simulation from Quorbel
+KRV: 
+KRV:                      call stop from Quorbel
+KRV:                      -------------------------------------           
+KRV:                      time is 0
 KRV: stub bench started'
-[ "$(head -n 7 "$console")" = "$expected" ] || fail "stub error block differs"
+[ "$(head -n 11 "$console")" = "$expected" ] || fail "stub error block differs"
 # The stop takes effect at the end of the first step, at time 0.
 grep -q '^KRV: Time is:' "$console" || fail "no stop at the end of the first step"
 grep -qx 'Stop simulation at simulation time 0' "$console" || fail "run did not stop at time 0"

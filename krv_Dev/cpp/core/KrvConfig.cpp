@@ -13,6 +13,7 @@
 #include "KrvRandom.h"
 #include "KrvTimeStep.h"
 #include "KrvUtil.h"
+#include "krv_Monitor.h"
 
 std::string KrvConfig::log_Path;
 std::fstream* KrvConfig::log_Stream = nullptr;
@@ -155,11 +156,13 @@ void krv_Print(const std::string& line) {
 void krv_Request_Stop() {
   krv_Core().stop_Requested = true;
   krv_Core().stop_Mode = true;
+  krv_Monitor::report_Current_Proc();
 }
 
 void krv_Request_Finish() {
   krv_Core().stop_Requested = true;
   krv_Core().stop_Mode = false;
+  krv_Monitor::report_Current_Proc();
 }
 
 void krv_Stop_Now() {

@@ -3,6 +3,10 @@
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvPli.h"
+#include "KrvProcRecord.h"
+#include "KrvSched.h"
+#include "krv_Cb.h"
+#include "krv_Delay.h"
 
 void read_Sim_Time() {
   krv_Core_Globals& g = krv_Core();
@@ -29,11 +33,22 @@ void request_Synch() {
   tf_isynchronize(g.task_Instance);
 }
 
+// Fires the source of each signal that changed in this slot, in the order of
+// their first change.
+static void fire_Changed_Signals() {
+  KrvFastList<krv_Cb*>& list = krv_Sched().changed_List;
+  int count = list.getSize();
+  for (int i = 0; i < count; ++i) list[i]->fire();
+  list.clear();
+}
+
 void krv_Time_Step() {
   krv_Core_Globals& g = krv_Core();
-  // Wake-ups, signal changes, new processes and wait changes run before this
-  // point once the scheduler exists.
-
+  if (g.reactivated) krv_Delay::wake_Up();
+  fire_Changed_Signals();
+  krv_User_Cb::run_Triggered_Cbs();
+  start_New_Procs();
+  krv_Cb::end_Step();
   // Armed before the writes, so that changes they cause request the next step.
   g.step_Request_Armed = true;
 

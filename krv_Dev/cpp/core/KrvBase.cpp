@@ -1,0 +1,127 @@
+#include "KrvBase.h"
+
+#include "KrvBinarySem.h"
+#include "KrvConfig.h"
+#include "KrvProcRecord.h"
+#include "KrvSched.h"
+#include "krv_Cb.h"
+#include "krv_Monitor.h"
+
+KrvThreadProc* krv_Create_Process(KrvBase* object, KrvFunc function, const std::string& name,
+                                  KrvThreadProc* handle) {
+  krv_Sched_Globals& s = krv_Sched();
+  // Records left behind by restarts are never resumed; their threads stay parked.
+  for (int i = 0; i < s.kill_List.getSize(); ++i) s.ended_List.pushBack(s.kill_List[i]);
+  s.kill_List.clear();
+  if (!handle) handle = new KrvThreadProc(name);
+  handle->set_Name(name);
+  auto* record = new KrvProcRecord(handle, object, function);
+  handle->set_Record(record);
+  if (!s.handover) s.handover = new KrvBinarySem(true);
+  if (!s.heartbeat) {
+    s.heartbeat = s.heartbeat_Owner.StartProc(200, &s.heartbeat_Owner, &krv_Heartbeat_Owner::beat, "");
+    if (s.heartbeat) s.heartbeat->stop();
+  }
+  s.start_List.pushBack(record);
+  return handle;
+}
+
+KrvThreadProc* KrvBase::StartThread(KrvBase* object, KrvFunc function, const std::string& name) {
+  return krv_Create_Process(object, function, name, nullptr);
+}
+
+KrvProc* KrvBase::StartProc(uint64_t period, KrvBase* object, KrvFunc function, const std::string& name) {
+  if (period == 0) {
+    krv_Print("StartProc at time 0 is prohibited");
+    krv_Print("Stop Simulation");
+    KrvConfig::stop_Simulation(false);
+    return nullptr;
+  }
+  krv_Start_Proc_Cb* source = krv_Sched().start_Proc_Pool.get();
+  source->check_At_Every_Delay(static_cast<uint32_t>(period));
+  krv_Monitor* m = source->add_Edge_Wait(at_Posedge, object, function, name);
+  m->set_On_Finish(source, static_cast<KrvFunc>(&krv_Start_Proc_Cb::release_To_Pool));
+  return m;
+}
+
+KrvProc* KrvBase::StartMonitor(const KrvEvent& trigger, KrvBase* object, KrvFunc function,
+                               const std::string& name) {
+  krv_Cb* cb = trigger.get_Cb();
+  if (!cb) return nullptr;
+  if (trigger.is_Edge()) return cb->add_Edge_Wait(trigger.get_Edge(), object, function, name);
+  return cb->add_Value_Wait(trigger.get_Compare_Mode(), trigger.get_Value(), object, function, name);
+}
+
+KrvProc* KrvBase::StartMonitor(KrvEventHandle& handle, krv_Edge edge, KrvBase* object, KrvFunc function,
+                               const std::string& name) {
+  krv_Cb* cb = handle.GetCb();
+  return cb ? cb->add_Edge_Wait(edge, object, function, name) : nullptr;
+}
+
+KrvProc* KrvBase::StartMonitor(KrvEventHandle& handle, uint32_t mode, uint32_t value, KrvBase* object,
+                               KrvFunc function, const std::string& name) {
+  krv_Cb* cb = handle.GetCb();
+  return cb ? cb->add_Value_Wait(mode, value, object, function, name) : nullptr;
+}
+
+// The record of the running thread process, or null after reporting a wait outside one.
+static KrvProcRecord* waiting_Record() {
+  KrvProc* current = krv_Sched().current;
+  if (current && current->is_In_Thread()) return static_cast<KrvThreadProc*>(current)->get_Record();
+  krv_Print("Calling wait not in thread contex is prohibited");
+  krv_Print("Stop Simulation");
+  KrvConfig::stop_Simulation(false);
+  return nullptr;
+}
+
+void KrvBase::wait(const KrvEvent& trigger, uint32_t count) {
+  if (KrvProcRecord* r = waiting_Record()) r->wait_Trigger(trigger, count);
+}
+
+void KrvBase::wait(KrvEventHandle& handle, krv_Edge edge, uint32_t count) {
+  if (KrvProcRecord* r = waiting_Record()) r->wait_Edge_Of(handle.GetCb(), edge, count);
+}
+
+void KrvBase::wait(KrvEventHandle& handle, uint32_t mode, uint32_t value, uint32_t count) {
+  if (KrvProcRecord* r = waiting_Record()) r->wait_Value_Of(handle.GetCb(), mode, value, count);
+}
+
+void KrvBase::wait(uint64_t delay) {
+  if (KrvProcRecord* r = waiting_Record()) r->wait_Delay_Of(delay);
+}
+
+void KrvBase::StopProc() {
+  if (KrvProc* p = krv_Sched().current) p->stop();
+}
+
+bool KrvBase::IsProcStopped() {
+  KrvProc* p = krv_Sched().current;
+  return p ? p->is_Stopped() : false;
+}
+
+void KrvBase::ResumeProc() {
+  if (KrvProc* p = krv_Sched().current) p->resume();
+}
+
+void KrvBase::KillProc() {
+  if (KrvProc* p = krv_Sched().current) p->kill();
+}
+
+void KrvBase::RestartProc() {
+  if (KrvProc* p = krv_Sched().current) p->restart();
+}
+
+KrvProc* KrvBase::GetCurrentThreadProc() {
+  KrvProc* p = krv_Sched().current;
+  return p && p->is_In_Thread() ? p : nullptr;
+}
+
+KrvProc* KrvBase::GetCurrentMonitor() {
+  KrvProc* p = krv_Sched().current;
+  return p && !p->is_In_Thread() ? p : nullptr;
+}
+
+uint32_t KrvBase::GetUserData() {
+  KrvProc* p = krv_Sched().current;
+  return p ? p->get_User_Data() : 0;
+}

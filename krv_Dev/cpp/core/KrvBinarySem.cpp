@@ -1,0 +1,30 @@
+#include "KrvBinarySem.h"
+
+#include <cerrno>
+
+namespace {
+// About 10-20 microseconds on current machines: longer than a typical
+// hand-over, short enough not to burn a core while a process sleeps.
+const int spin_Tries = 4000;
+
+inline void cpu_Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+}  // namespace
+
+KrvBinarySem::KrvBinarySem(bool taken) { sem_init(&sem, 0, taken ? 0 : 1); }
+
+KrvBinarySem::~KrvBinarySem() { sem_destroy(&sem); }
+
+void KrvBinarySem::post() { sem_post(&sem); }
+
+void KrvBinarySem::wait() {
+  for (int i = 0; i < spin_Tries; ++i) {
+    if (sem_trywait(&sem) == 0) return;
+    cpu_Relax();
+  }
+  while (sem_wait(&sem) != 0 && errno == EINTR) {
+  }
+}

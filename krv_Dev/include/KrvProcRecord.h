@@ -1,0 +1,94 @@
+// One started (or restarted) thread process: its thread, its hand-over
+// semaphore and the slots of its last wait of each kind.
+#ifndef KRV_PROC_RECORD_H
+#define KRV_PROC_RECORD_H
+
+#include <pthread.h>
+
+#include <cstdint>
+
+#include "KrvBase.h"
+#include "KrvEvent.h"
+#include "KrvProc.h"
+
+class KrvBinarySem;
+class krv_Cb;
+class krv_Delay_Call;
+class krv_Monitor;
+
+enum krv_Wait_Kind : uint32_t { wait_Event = 0, wait_Edge = 1, wait_Value = 2, wait_Delay = 3 };
+
+// Derives from KrvBase so that its resume can be a wake target like any member function.
+class KrvProcRecord : public KrvBase {
+ public:
+  KrvProcRecord(KrvThreadProc* handle, KrvBase* object, KrvFunc function);
+
+  // Runs the process until it yields or ends; simulator's thread only.
+  void resume();
+  // Hands control back and blocks until the next resume; the process's thread only.
+  void yield();
+
+  void stop();
+  void resume_Wait();
+  bool is_Stopped() const { return stopped; }
+  bool is_Active() const;
+  void kill();
+  void restart();
+
+  void wait_Trigger(const KrvEvent& trigger, uint32_t count);
+  void wait_Edge_Of(krv_Cb* source, uint32_t edge, uint32_t count);
+  void wait_Value_Of(krv_Cb* source, uint32_t mode, uint32_t value, uint32_t count);
+  void wait_Delay_Of(uint64_t delay);
+
+  uint32_t get_Id() const { return id; }
+  bool is_Finished() const { return finished; }
+  KrvThreadProc* get_Handle() const { return handle; }
+
+ private:
+  static void* thread_Body(void* record);
+  void run_Body();
+  void on_End();
+  // The callback process of a wait kind; kind 3 names the inert heartbeat.
+  KrvProc* slot_Proc(uint32_t kind) const;
+  krv_Monitor*& slot_Monitor(uint32_t kind);
+  uint32_t& slot_Skip(uint32_t kind);
+  // Registers a wait of the kind; same_As_Slot tells whether it equals the remembered one.
+  template <class Create>
+  void arm_Slot(uint32_t kind, bool same_As_Slot, uint32_t count, Create create);
+  void stop_Previous_Wait(uint32_t next_Kind);
+
+  KrvBinarySem* own;  // never freed: an abandoned thread stays parked on it
+  pthread_t thread{};
+  bool started = false;
+  bool finished = false;
+  bool dead = false;  // killed or abandoned by a restart: never runs again
+  KrvThreadProc* handle;
+  uint32_t id;
+  KrvBase* object;
+  KrvFunc function;
+
+  uint32_t wait_Kind = wait_Delay;
+  KrvEvent event;
+  krv_Monitor* event_Monitor = nullptr;
+  uint32_t event_Skip = 1;
+  krv_Monitor* edge_Monitor = nullptr;
+  krv_Cb* edge_Source = nullptr;
+  uint32_t edge_Skip = 1;
+  uint32_t edge_Code = 0;
+  krv_Monitor* value_Monitor = nullptr;
+  krv_Cb* value_Source = nullptr;
+  uint32_t value_Skip = 1;
+  uint32_t value_Mode = 0;
+  uint32_t value_Compare = 0;
+  krv_Delay_Call* delay_Call = nullptr;
+  uint64_t delay = 0;
+  bool stopped = false;
+};
+
+// Time step phase 4: starts the processes created or restarted since the last one.
+void start_New_Procs();
+// A new record for the member function, on the given handle (a restart) or a new one.
+KrvThreadProc* krv_Create_Process(KrvBase* object, KrvFunc function, const std::string& name,
+                                  KrvThreadProc* handle);
+
+#endif
