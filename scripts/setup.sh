@@ -8,6 +8,8 @@ packages=(
   iverilog
   libgtest-dev libgmock-dev
   libjpeg-dev libgif-dev libopenjp2-7-dev
+  imagemagick libopenjp2-tools
+  clang libclang-rt-14-dev
 )
 
 missing=()

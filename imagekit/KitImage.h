@@ -1,0 +1,90 @@
+// One picture of the imaging kit: a palette picture of 1, 4 or 8 bits or an
+// RGB picture of 24 bits with an optional 8-bit alpha channel. Rows are
+// counted from the BOTTOM: row 0 is the last row of the picture as shown.
+#ifndef KIT_IMAGE_H
+#define KIT_IMAGE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "KitFormat.h"
+
+// A colour record: blue, green, red, alpha in memory order.
+struct KitRgba {
+  uint8_t blue = 0;
+  uint8_t green = 0;
+  uint8_t red = 0;
+  uint8_t alpha = 0;
+};
+
+class KitImage {
+ public:
+  // The bench's size fields are 14 bits wide.
+  static constexpr uint32_t kMaxSide = 16383;
+
+  KitImage() = default;  // no pixels, type 0
+
+  // Files. Load tries `type` first and then the type found in the content.
+  bool Load(const std::string& file, uint32_t type);
+  bool Save(const std::string& file, uint32_t type);
+  // The same on bytes in memory; `name` picks the JPEG 2000 flavour.
+  bool Decode(const uint8_t* data, size_t size, uint32_t type);
+  bool Encode(std::vector<uint8_t>& out, uint32_t type, const std::string& name = "");
+
+  // Creation and whole-picture edits. bpp rounds up to 1, 4, 8 or 24.
+  bool Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type);
+  void Destroy();
+  void Clear(uint8_t value = 0);
+  void SetGrayPalette();
+  bool SetPaletteColor(uint32_t index, KitRgba colour);
+  KitRgba GetPaletteColor(uint32_t index) const;
+  uint32_t GetPaletteSize() const { return static_cast<uint32_t>(m_Palette.size()); }
+  bool SetPaletteSize(uint32_t entries);  // 1 to 2^bpp
+  void AlphaCreate();
+  void AlphaDelete() { m_Alpha.clear(); }
+
+  // Pixels, y counted from the bottom.
+  bool SetPixelIndex(uint32_t x, uint32_t y, uint32_t index);
+  uint32_t GetPixelIndex(uint32_t x, uint32_t y) const;
+  bool SetPixelColor(uint32_t x, uint32_t y, KitRgba colour, bool setAlpha = false);
+  bool SetPixelColor(uint32_t x, uint32_t y, uint32_t rgb);  // red in the low byte
+  KitRgba GetPixelColor(uint32_t x, uint32_t y, bool withAlpha = true) const;
+  uint8_t GetPixelGray(uint32_t x, uint32_t y) const;
+
+  // Description.
+  bool IsValid() const { return m_Width != 0; }
+  uint32_t GetWidth() const { return m_Width; }
+  uint32_t GetHeight() const { return m_Height; }
+  uint32_t GetBpp() const { return m_Bpp; }
+  uint32_t GetType() const { return m_Type; }
+  bool IsGrayScale() const;
+  uint32_t GetColorType() const;  // 1 palette, 2 RGB, 4 RGB with alpha
+  bool AlphaIsValid() const { return !m_Alpha.empty(); }
+  const std::string& last_Error() const { return m_Error; }
+
+  // Raw rows for the codecs: one byte per pixel (palette index) or three
+  // (red, green, blue); alpha one byte per pixel.
+  uint8_t* RowBits(uint32_t y) { return &m_Pix[size_t(y) * m_Width * PixBytes()]; }
+  const uint8_t* RowBits(uint32_t y) const { return &m_Pix[size_t(y) * m_Width * PixBytes()]; }
+  uint8_t* AlphaRow(uint32_t y) { return &m_Alpha[size_t(y) * m_Width]; }
+  const uint8_t* AlphaRow(uint32_t y) const { return &m_Alpha[size_t(y) * m_Width]; }
+
+ private:
+  uint32_t PixBytes() const { return m_Bpp <= 8 ? 1 : 3; }
+  bool Inside(uint32_t x, uint32_t y) const { return x < m_Width && y < m_Height; }
+  bool DecodeAs(const uint8_t* data, size_t size, uint32_t type, std::string& err);
+  bool Fail(const std::string& text);
+
+  uint32_t m_Width = 0;
+  uint32_t m_Height = 0;
+  uint32_t m_Bpp = 0;
+  uint32_t m_Type = 0;
+  std::vector<uint8_t> m_Pix;
+  std::vector<uint8_t> m_Alpha;
+  std::vector<KitRgba> m_Palette;
+  std::string m_Error;
+};
+
+#endif

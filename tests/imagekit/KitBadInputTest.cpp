@@ -1,0 +1,158 @@
+// Truncated, corrupt and hostile files fail to load with a text, and leave the
+// picture that was there before.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "KitImage.h"
+#include "KitTestSupport.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& b, size_t at, uint32_t v) { b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8); }
+void Put32(Bytes& b, size_t at, uint32_t v) { Put16(b, at, v & 0xFFFF), Put16(b, at + 2, v >> 16); }
+void Put16Be(Bytes& b, size_t at, uint32_t v) { b[at] = uint8_t(v >> 8), b[at + 1] = uint8_t(v); }
+void Put32Be(Bytes& b, size_t at, uint32_t v) { Put16Be(b, at, v >> 16), Put16Be(b, at + 2, v & 0xFFFF); }
+
+// A bitmap with a 40-byte header; a palette of `colours` gray entries.
+Bytes Bmp(int32_t w, int32_t h, uint32_t bpp, uint32_t compression, uint32_t colours, const Bytes& pixels) {
+  Bytes b(54 + 4 * colours, 0);
+  b[0] = 'B', b[1] = 'M';
+  Put32(b, 2, uint32_t(b.size() + pixels.size()));
+  Put32(b, 10, uint32_t(b.size()));
+  Put32(b, 14, 40), Put32(b, 18, uint32_t(w)), Put32(b, 22, uint32_t(h)), Put16(b, 26, 1), Put16(b, 28, bpp);
+  Put32(b, 30, compression), Put32(b, 46, colours);
+  for (uint32_t i = 0; i < colours; ++i) b[54 + 4 * i] = b[55 + 4 * i] = b[56 + 4 * i] = uint8_t(i * 50);
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  return b;
+}
+
+Bytes Saved(Kind kind, uint32_t type, const char* name) {
+  KitImage img = MakeKit(kind);
+  Bytes out;
+  EXPECT_TRUE(img.Encode(out, type, name));
+  return out;
+}
+
+size_t Find(const Bytes& b, std::initializer_list<uint8_t> marker) {
+  return size_t(std::search(b.begin(), b.end(), marker.begin(), marker.end()) - b.begin());
+}
+
+Bytes Cut(Bytes b, size_t n) { return b.resize(n), b; }
+
+// The GIF of a 16-colour picture: 13-byte header, 48-byte table, descriptor at 61.
+Bytes Gif() { return Saved(Kind::Indexed4, KitFormat::kGif, "x.gif"); }
+Bytes Jpeg() { return Saved(Kind::Rgb, KitFormat::kJpeg, "x.jpg"); }
+Bytes J2k() { return Saved(Kind::Rgb, KitFormat::kJp2, "x.j2k"); }
+Bytes Jp2() { return Saved(Kind::Rgb, KitFormat::kJp2, "x.jp2"); }
+
+struct Bad {
+  const char* what;
+  uint32_t type;
+  std::function<Bytes()> make;
+  const char* says;  // part of the error text ("" any text)
+};
+
+const Bad kBad[] = {
+    {"BMP header cut", KitFormat::kBmp, [] { return Bytes{'B', 'M', 0, 0, 0, 0, 0}; }, "bitmap file header"},
+    {"BMP info header cut", KitFormat::kBmp, [] { return Cut(Bmp(2, 2, 24, 0, 0, Bytes(16)), 40); }, "truncated bitmap header"},
+    {"BMP width 0", KitFormat::kBmp, [] { return Bmp(0, 2, 24, 0, 0, Bytes(8)); }, "bad picture size"},
+    {"BMP width 16384", KitFormat::kBmp, [] { return Bmp(16384, 1, 8, 0, 2, Bytes(16384)); }, "bad picture size"},
+    {"BMP height -16384", KitFormat::kBmp, [] { return Bmp(1, -16384, 8, 0, 2, Bytes(4 * 16384)); }, "bad picture size"},
+    {"BMP sizes overflow", KitFormat::kBmp, [] { return Bmp(0x7FFFFFFF, 0x7FFFFFFF, 32, 0, 0, Bytes(64)); }, "bad picture size"},
+    {"BMP height INT_MIN", KitFormat::kBmp, [] { return Bmp(1, INT32_MIN, 24, 0, 0, Bytes(64)); }, "bad picture size"},
+    {"BMP 2 bits", KitFormat::kBmp, [] { return Bmp(2, 2, 2, 0, 4, Bytes(8)); }, "unsupported depth"},
+    {"BMP compression 4", KitFormat::kBmp, [] { return Bmp(2, 2, 24, 4, 0, Bytes(16)); }, "unsupported compression"},
+    {"BMP pixels cut", KitFormat::kBmp, [] { return Bmp(4, 4, 24, 0, 0, Bytes(47)); }, "truncated pixel data"},
+    {"BMP huge, little data", KitFormat::kBmp, [] { return Bmp(16383, 16383, 24, 0, 0, Bytes(100)); }, "truncated pixel data"},
+    {"BMP data offset past the end", KitFormat::kBmp, [] { Bytes b = Bmp(1, 1, 24, 0, 0, Bytes(4)); Put32(b, 10, 9999); return b; }, "truncated pixel data"},
+    {"BMP palette too long", KitFormat::kBmp, [] { return Bmp(2, 2, 8, 0, 300, Bytes(8)); }, "palette of 300 entries"},
+    {"BMP palette cut", KitFormat::kBmp, [] { return Cut(Bmp(2, 2, 8, 1, 200, Bytes()), 300); }, "truncated"},
+    {"BMP index beyond palette", KitFormat::kBmp, [] { return Bmp(4, 1, 8, 0, 2, Bytes{0, 1, 5, 0}); }, "palette index 5"},
+    {"RLE8 run past the row", KitFormat::kBmp, [] { return Bmp(4, 2, 8, 1, 2, Bytes{6, 1, 0, 1}); }, "past the end of a row"},
+    {"RLE8 run past the padded row", KitFormat::kBmp, [] { return Bmp(5, 2, 8, 1, 2, Bytes{9, 1, 0, 1}); }, "past the end of a row"},
+    {"RLE8 run past the last row", KitFormat::kBmp, [] { return Bmp(2, 1, 8, 1, 2, Bytes{2, 0, 0, 0, 2, 0, 0, 1}); }, "past the last row"},
+    {"RLE8 absolute run cut", KitFormat::kBmp, [] { return Bmp(8, 1, 8, 1, 2, Bytes{0, 5, 1, 1}); }, "end mark"},
+    {"RLE8 without end mark", KitFormat::kBmp, [] { return Bmp(2, 1, 8, 1, 2, Bytes{2, 0}); }, "end mark"},
+    {"RLE8 jump past the picture", KitFormat::kBmp, [] { return Bmp(2, 2, 8, 1, 2, Bytes{0, 2, 9, 0, 0, 1}); }, "jump past"},
+    {"RLE8 index beyond palette", KitFormat::kBmp, [] { return Bmp(2, 1, 8, 1, 2, Bytes{2, 7, 0, 1}); }, "palette index 7"},
+    {"RLE4 run past the row", KitFormat::kBmp, [] { return Bmp(3, 1, 4, 2, 2, Bytes{9, 0x01, 0, 1}); }, "past the end of a row"},
+    {"RLE top-down", KitFormat::kBmp, [] { return Bmp(2, -2, 8, 1, 2, Bytes{0, 1}); }, "top-down"},
+    {"GIF screen 0 x 0", KitFormat::kGif, [] { Bytes b = Gif(); Put32(b, 6, 0); return b; }, "bad screen size"},
+    {"GIF screen 16384 wide", KitFormat::kGif, [] { Bytes b = Gif(); Put16(b, 6, 16384); return b; }, "bad screen size"},
+    {"GIF frame wider than the screen", KitFormat::kGif, [] { Bytes b = Gif(); Put16(b, 6, 5); return b; }, "outside the screen"},
+    {"GIF frame moved off the screen", KitFormat::kGif, [] { Bytes b = Gif(); Put16(b, 64, 3); return b; }, "outside the screen"},
+    {"GIF data cut", KitFormat::kGif, [] { return Cut(Gif(), 75); }, ""},
+    {"GIF index beyond the table", KitFormat::kGif,
+     [] {
+       Bytes b = Gif();  // the 16-entry table shrunk to 2 entries, the 4-bit data kept
+       b[10] &= 0xF8;
+       b.erase(b.begin() + 13 + 6, b.begin() + 13 + 48);
+       return b;
+     },
+     "beyond the colour table"},
+    {"GIF without a picture", KitFormat::kGif, [] { Bytes b = Cut(Gif(), 61); b.push_back(0x3B); return b; }, "no picture"},
+    {"JPEG cut", KitFormat::kJpeg, [] { Bytes b = Jpeg(); return Cut(b, b.size() / 2); }, "Premature end"},
+    {"JPEG height 0", KitFormat::kJpeg, [] { Bytes b = Jpeg(); Put16Be(b, Find(b, {0xFF, 0xC0}) + 5, 0); return b; }, ""},
+    {"JPEG width 20000", KitFormat::kJpeg, [] { Bytes b = Jpeg(); Put16Be(b, Find(b, {0xFF, 0xC0}) + 7, 20000); return b; }, "bad picture size"},
+    {"JPEG start only", KitFormat::kJpeg, [] { return Bytes{0xFF, 0xD8, 0xFF}; }, ""},
+    {"J2K cut", KitFormat::kJp2, [] { Bytes b = J2k(); return Cut(b, b.size() / 2); }, ""},
+    {"J2K header cut", KitFormat::kJp2, [] { return Cut(J2k(), 30); }, ""},
+    {"J2K width 20000", KitFormat::kJp2, [] { Bytes b = J2k(); Put32Be(b, 8, 20000); Put32Be(b, 24, 20000); return b; }, "bad picture size"},
+    {"J2K width 0", KitFormat::kJp2, [] { Bytes b = J2k(); Put32Be(b, 8, 0); return b; }, ""},
+    {"JP2 cut", KitFormat::kJp2, [] { Bytes b = Jp2(); return Cut(b, b.size() * 2 / 3); }, ""},
+    {"empty file", KitFormat::kBmp, [] { return Bytes(); }, "empty file"},
+    {"unknown content", KitFormat::kJpeg, [] { return Bytes{'h', 'e', 'l', 'l', 'o'}; }, "no BMP, GIF, JPEG or JPEG 2000"},
+};
+
+TEST(KitBadInput, EveryHostileFileFailsWithAText) {
+  KitScratch dir;
+  const KitImage before = MakeKit(Kind::Indexed4);
+  for (const Bad& b : kBad) {
+    SCOPED_TRACE(b.what);
+    WriteBytes(dir / "bad", b.make());
+    KitImage img = before;
+    EXPECT_FALSE(img.Load(dir / "bad", b.type));
+    EXPECT_FALSE(img.last_Error().empty());
+    EXPECT_NE(img.last_Error().find(b.says), std::string::npos) << img.last_Error();
+    // The picture that was there stays.
+    EXPECT_EQ(img.GetBpp(), 4u);
+    EXPECT_EQ(KitToPnm(img, 3).px, KitToPnm(before, 3).px);
+  }
+}
+
+TEST(KitBadInput, AMissingFileFailsWithAText) {
+  KitImage img;
+  EXPECT_FALSE(img.Load("/nonexistent/dir/x.bmp", KitFormat::kBmp));
+  EXPECT_NE(img.last_Error().find("cannot open"), std::string::npos);
+}
+
+TEST(KitBmpRle, HandMadePicturesDecode) {
+  // RLE8: a run, an absolute run with padding, a jump, end of line and of picture.
+  // RLE4: runs alternate their two indexes; an absolute run of three nibbles.
+  struct Case { uint32_t bpp, compression, w, h; Bytes data; std::vector<uint32_t> rows; } cases[] = {
+      {8, 1, 4, 2, Bytes{2, 1, 0, 0, 0, 3, 2, 0, 1, 0, 0, 1}, {1, 1, 0, 0, 2, 0, 1, 0}},
+      {8, 1, 4, 2, Bytes{0, 2, 2, 1, 2, 1, 0, 1}, {0, 0, 0, 0, 0, 0, 1, 1}},
+      {4, 2, 4, 1, Bytes{3, 0x12, 0, 1}, {1, 2, 1, 0}},
+      // Writers code the row padding too: pixels up to the padded width are dropped.
+      {8, 1, 5, 2, Bytes{8, 1, 0, 0, 2, 2, 0, 1}, {1, 1, 1, 1, 1, 2, 2, 0, 0, 0}},
+      {4, 2, 4, 1, Bytes{0, 3, 0x21, 0x20, 1, 0x20, 0, 1}, {2, 1, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    KitImage img;
+    Bytes file = Bmp(int32_t(c.w), int32_t(c.h), c.bpp, c.compression, 3, c.data);
+    ASSERT_TRUE(img.Decode(file.data(), file.size(), KitFormat::kBmp)) << img.last_Error();
+    std::vector<uint32_t> got;
+    for (uint32_t y = 0; y < c.h; ++y) {
+      for (uint32_t x = 0; x < c.w; ++x) got.push_back(img.GetPixelIndex(x, y));
+    }
+    EXPECT_EQ(got, c.rows);
+  }
+}
+
+}  // namespace
