@@ -1,8 +1,10 @@
 #include "KrvCoreGlobals.h"
 
+#include "KrvBitVec.h"
 #include "KrvConfig.h"
 #include "KrvKernel.h"
 #include "KrvRegistry.h"
+#include "KrvSched.h"
 #include "param_Entry_Manager.h"
 
 krv_Core_Globals& krv_Core() {
@@ -16,5 +18,7 @@ void krv_Core_Reset() {
   delete g.registry;
   g = krv_Core_Globals();
   KrvConfig::reset();
+  krv_Sched_Reset();
   param_Entry_Manager::reset_Globals();
+  krv_Bit_Vec_Pools_Reset();
 }

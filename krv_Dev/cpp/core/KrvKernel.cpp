@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "KrvBitVec.h"
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvRegistry.h"
@@ -26,6 +27,7 @@ KrvKernel::KrvKernel() {
     return;
   }
   set_Ok();
+  krv_Bit_Vec_Refs.start();
   krv_Core().registry = new KrvRegistry();
 }
 

@@ -1,0 +1,65 @@
+// The bit-vector pools: the global temporaries, scratch values and reference
+// proxies. They are built before any other global object of the program, so
+// that expressions in other globals' constructors find them, and destroyed
+// after them.
+#include "KrvBitVecPool.h"
+
+#include "KrvBitVec.h"
+
+__attribute__((init_priority(150))) KrvBitVecTempPool krv_Bit_Vec_Temps;
+__attribute__((init_priority(150))) KrvBitVecScratch krv_Bit_Vec_Scratch;
+__attribute__((init_priority(150))) KrvBitVecRefPool krv_Bit_Vec_Refs;
+
+KrvBitVecTempPool::KrvBitVecTempPool() {
+  for (uint32_t width = 1; width < sized_Rings; ++width) {
+    for (KrvBitVec& slot : by_Size[width]) {
+      slot.Resize(width);
+      slot.size_Locked = true;
+    }
+  }
+}
+
+KrvBitVec& KrvBitVecTempPool::take_Other(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2) {
+  bool general_Ring = width > 0;
+  KrvBitVec* ring = general_Ring ? general : by_Size[0];
+  uint32_t& next = general_Ring ? next_General : next_By_Size[0];
+  KrvBitVec* slot = &ring[next++ % ring_Size];
+  while (slot == keep1 || slot == keep2) slot = &ring[next++ % ring_Size];
+  // The width-0 ring holds 32-bit vectors, whatever a user did to one.
+  slot->Resize(general_Ring ? width : 32);
+  return *slot;
+}
+
+void KrvBitVecTempPool::reset() {
+  for (uint32_t width = 0; width < sized_Rings; ++width) {
+    for (KrvBitVec& slot : by_Size[width]) slot.Clear();
+    next_By_Size[width] = 0;
+  }
+  for (KrvBitVec& slot : general) {
+    slot.Resize(32);
+    slot.Clear();
+  }
+  for (KrvBitVec& slot : by_Size[0]) slot.Resize(32);
+  next_General = 0;
+}
+
+void KrvBitVecScratch::reset() {
+  values[0] = 0;
+  values[1] = 0;
+  toggle = 0;
+}
+
+void KrvBitVecRefPool::reset() {
+  for (uint32_t i = 0; i < ring_Size; ++i) {
+    bits[i].target = nullptr;
+    ranges[i].target = nullptr;
+    formats[i].target = nullptr;
+  }
+  restart(0);
+}
+
+void krv_Bit_Vec_Pools_Reset() {
+  krv_Bit_Vec_Temps.reset();
+  krv_Bit_Vec_Scratch.reset();
+  krv_Bit_Vec_Refs.reset();
+}

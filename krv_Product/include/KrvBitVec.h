@@ -1,0 +1,292 @@
+// The framework's value type: an unsigned 2-state bit vector of any width.
+//
+// Bit i is bit i % 32 of word i / 32. Vectors of up to 96 bits keep their
+// words inline and never allocate; wider ones own a heap array. Bits at and
+// above the width are always 0, and so are the inline words beyond the word
+// count, so an inline vector reads as one 128-bit number.
+//
+// Binary operators, ~, range reads and Concat return a reference to a
+// temporary from the ring of the result's width (KrvBitVecPool.h): it stays
+// valid until 8 more temporaries of that width class are taken. Copy what
+// you keep; never free a result. Bits, ranges and print formats are reached
+// through reference proxies (KrvBitVecRef.h).
+//
+// A bad position, index or divisor is reported through the error block and
+// takes the internal-error stop; the operation then completes in a defined way.
+#ifndef KRV_BIT_VEC_H
+#define KRV_BIT_VEC_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+class KrvBitVecExpr;
+class KrvBitVecBitRef;
+class KrvBitVecRangeRef;
+class KrvBitVecFormat;
+class KrvBitVecTempPool;
+
+// Layout facts of one width; never changed once made.
+struct KrvBitVecSize {
+  uint32_t top_Bits;    // bits used in the top word: 1..32, 0 for width 0
+  uint32_t top_Index;   // (width - 1) / 32, 0 for width 0
+  uint32_t word_Count;  // top_Index + 1, 0 for width 0
+};
+
+namespace krv_bit_vec_detail {
+
+__extension__ typedef unsigned __int128 u128;
+
+constexpr KrvBitVecSize size_Of(uint32_t width) {
+  return width == 0 ? KrvBitVecSize{0, 0, 0} : KrvBitVecSize{(width - 1) % 32 + 1, (width - 1) / 32, (width - 1) / 32 + 1};
+}
+
+template <std::size_t N>
+constexpr std::array<KrvBitVecSize, N> size_Table() {
+  std::array<KrvBitVecSize, N> table{};
+  for (uint32_t w = 0; w < N; ++w) table[w] = size_Of(w);
+  return table;
+}
+
+// The low `width` bits set, for widths up to N - 1 (below 128).
+template <std::size_t N>
+constexpr std::array<u128, N> width_Masks() {
+  std::array<u128, N> table{};
+  for (uint32_t w = 1; w < N; ++w) table[w] = ~static_cast<u128>(0) >> (128 - w);
+  return table;
+}
+
+}  // namespace krv_bit_vec_detail
+
+class KrvBitVec {
+ public:
+  static constexpr uint32_t inline_Word_Count = 3;
+  static constexpr uint32_t inline_Bits = 96;
+  // Widths up to this share a size record; wider vectors own theirs.
+  static constexpr uint32_t shared_Size_Max = 320;
+
+  KrvBitVec() : KrvBitVec(0, 32) {}
+  // The value is cut to the width.
+  KrvBitVec(uint32_t value, uint32_t width);
+  KrvBitVec(const KrvBitVec& other);
+  // Takes a heap array over; the source is left a vector of width 0.
+  KrvBitVec(KrvBitVec&& other) noexcept;
+  ~KrvBitVec();
+
+  // Value into this vector's own width: cut or zero-extended; the width stays.
+  KrvBitVec& operator=(const KrvBitVec& other);
+  KrvBitVec& operator=(uint32_t value);
+  // The proxy's value (a bit, a range, a format's target), as above.
+  KrvBitVec& operator=(const KrvBitVecExpr& expr);
+  // Width and value of the source (a size-locked vector keeps its width).
+  KrvBitVec& Copy(const KrvBitVec& other);
+  // Keeps the value modulo 2^width; a size-locked vector warns and stays.
+  void Resize(uint32_t width);
+
+  KrvBitVec& Clear();
+  KrvBitVec& SetAllOnes();
+  KrvBitVec& Invert();
+  void MaskTopWord();
+
+  uint32_t GetSize() const { return size; }
+  uint32_t GetWordCount() const { return size_Rec->word_Count; }
+  const uint32_t* GetWords() const { return words; }
+  bool IsSizeLocked() const { return size_Locked; }
+  uint32_t ToUint() const { return words[0]; }
+  uint32_t GetUint(uint32_t i) const;
+  uint32_t GetByte(uint32_t i) const;
+  void SetByte(uint8_t value, uint32_t i);
+  uint64_t GetUint64() const;
+  KrvBitVec& SetUint64(uint64_t value);
+
+  // Positions at or above the width are reported; a read gives 0 (false),
+  // a write changes nothing. Bounds come in either order.
+  bool GetBit(uint32_t i) const;
+  void SetBit(uint32_t i, bool value);
+  // Bits lo..hi moved down to bit 0, in a temporary of width hi - lo + 1;
+  // out of range: a 0 from the width-0 ring.
+  KrvBitVec& GetRange(uint32_t a, uint32_t b) const;
+  // Bits lo..hi take the low bits of the source, zero-extended.
+  void SetRange(uint32_t a, uint32_t b, uint32_t value);
+  void SetRange(uint32_t a, uint32_t b, const KrvBitVec& value);
+
+  KrvBitVecBitRef& operator[](uint32_t i);
+  KrvBitVecBitRef& operator[](const KrvBitVec& i) { return (*this)[i.ToUint()]; }
+  const KrvBitVecBitRef& operator[](uint32_t i) const;
+  const KrvBitVecBitRef& operator[](const KrvBitVec& i) const { return (*this)[i.ToUint()]; }
+  KrvBitVecRangeRef& operator()(uint32_t a, uint32_t b);
+  KrvBitVecRangeRef& operator()(const KrvBitVec& a, const KrvBitVec& b) { return (*this)(a.ToUint(), b.ToUint()); }
+  const KrvBitVecRangeRef& operator()(uint32_t a, uint32_t b) const;
+  const KrvBitVecRangeRef& operator()(const KrvBitVec& a, const KrvBitVec& b) const {
+    return (*this)(a.ToUint(), b.ToUint());
+  }
+  // 0 decimal, 1 binary, 2 hexadecimal.
+  KrvBitVecFormat& Format(uint32_t mode) const;
+
+  // This vector in the low bits, b above it: width wa + wb.
+  KrvBitVec& Concat(const KrvBitVec& b) const;
+  uint32_t Parity() const;
+  // Every word takes its own draw from [min(lo, hi), max(lo, hi)].
+  KrvBitVec& Randomize(uint32_t lo, uint32_t hi);
+  // Reverses the order of the units of `unit` bits in place; a short top unit
+  // lands in the lowest bits. Units keep their inner bit order.
+  void Reverse(uint32_t unit);
+
+  // Result widths: | ^ max(wa, wb); & min(wa, wb); + - max(wa, wb, 32) holding
+  // the value modulo 2^wa; * / % 32 (word 0 only); << >> wa. With a number
+  // operand v the number counts as 32 bits, except a - v, which has width wa.
+  KrvBitVec& operator|(const KrvBitVec& b) const;
+  KrvBitVec& operator^(const KrvBitVec& b) const;
+  KrvBitVec& operator&(const KrvBitVec& b) const;
+  KrvBitVec& operator+(const KrvBitVec& b) const;
+  KrvBitVec& operator-(const KrvBitVec& b) const;
+  KrvBitVec& operator*(const KrvBitVec& b) const;
+  KrvBitVec& operator/(const KrvBitVec& b) const;
+  KrvBitVec& operator%(const KrvBitVec& b) const;
+  KrvBitVec& operator<<(const KrvBitVec& n) const { return *this << n.ToUint(); }
+  KrvBitVec& operator>>(const KrvBitVec& n) const { return *this >> n.ToUint(); }
+  KrvBitVec& operator|(uint32_t v) const;
+  KrvBitVec& operator^(uint32_t v) const;
+  KrvBitVec& operator&(uint32_t v) const;
+  KrvBitVec& operator+(uint32_t v) const;
+  KrvBitVec& operator-(uint32_t v) const;
+  KrvBitVec& operator*(uint32_t v) const;
+  KrvBitVec& operator/(uint32_t v) const;
+  KrvBitVec& operator%(uint32_t v) const;
+  KrvBitVec& operator<<(uint32_t n) const;
+  KrvBitVec& operator>>(uint32_t n) const;
+  KrvBitVec& operator~() const;
+
+  // In place; the width stays.
+  KrvBitVec& operator|=(const KrvBitVec& b);
+  KrvBitVec& operator^=(const KrvBitVec& b);
+  KrvBitVec& operator&=(const KrvBitVec& b);
+  KrvBitVec& operator+=(const KrvBitVec& b);
+  KrvBitVec& operator-=(const KrvBitVec& b);
+  KrvBitVec& operator*=(const KrvBitVec& b) { return *this *= b.ToUint(); }
+  KrvBitVec& operator/=(const KrvBitVec& b);
+  KrvBitVec& operator%=(const KrvBitVec& b);
+  KrvBitVec& operator<<=(const KrvBitVec& n) { return *this <<= n.ToUint(); }
+  KrvBitVec& operator>>=(const KrvBitVec& n) { return *this >>= n.ToUint(); }
+  KrvBitVec& operator|=(uint32_t v);
+  KrvBitVec& operator^=(uint32_t v);
+  KrvBitVec& operator&=(uint32_t v);
+  KrvBitVec& operator+=(uint32_t v);
+  KrvBitVec& operator-=(uint32_t v);
+  KrvBitVec& operator*=(uint32_t v);
+  KrvBitVec& operator/=(uint32_t v);
+  KrvBitVec& operator%=(uint32_t v);
+  KrvBitVec& operator<<=(uint32_t n);
+  KrvBitVec& operator>>=(uint32_t n);
+
+  // Unsigned compares of the whole values, whatever the widths.
+  bool operator==(const KrvBitVec& b) const;
+  bool operator!=(const KrvBitVec& b) const { return !(*this == b); }
+  bool operator<(const KrvBitVec& b) const;
+  bool operator>(const KrvBitVec& b) const { return b < *this; }
+  bool operator<=(const KrvBitVec& b) const { return !(b < *this); }
+  bool operator>=(const KrvBitVec& b) const { return !(*this < b); }
+  bool operator==(uint32_t v) const;
+  bool operator!=(uint32_t v) const { return !(*this == v); }
+  bool operator<(uint32_t v) const;
+  bool operator>(uint32_t v) const;
+  bool operator<=(uint32_t v) const { return !(*this > v); }
+  bool operator>=(uint32_t v) const { return !(*this < v); }
+
+  // The class's error block, then the internal-error stop.
+  void Error(const std::string& message) const;
+
+ private:
+  friend class KrvBitVecTempPool;
+  friend KrvBitVec& operator-(uint32_t v, const KrvBitVec& a);
+  friend KrvBitVec& operator/(uint32_t v, const KrvBitVec& a);
+  friend KrvBitVec& operator%(uint32_t v, const KrvBitVec& a);
+  friend uint32_t& operator/=(uint32_t& v, const KrvBitVec& a);
+  friend uint32_t& operator%=(uint32_t& v, const KrvBitVec& a);
+
+  using u128 = krv_bit_vec_detail::u128;
+  enum class Op : uint8_t { Or, Xor, And, Add, Sub };
+
+  static constexpr std::array<KrvBitVecSize, shared_Size_Max + 1> size_Table =
+      krv_bit_vec_detail::size_Table<shared_Size_Max + 1>();
+  static constexpr std::array<u128, inline_Bits + 1> width_Masks = krv_bit_vec_detail::width_Masks<inline_Bits + 1>();
+
+  bool is_Inline() const { return size <= inline_Bits; }
+  bool both_Inline(const KrvBitVec& b) const { return size <= inline_Bits && b.size <= inline_Bits; }
+  static u128 mask_Of(uint32_t width) { return width_Masks[width]; }
+  u128 load() const {
+    uint64_t low;
+    std::memcpy(&low, inline_Words, sizeof low);
+    return low | static_cast<u128>(inline_Words[2]) << 64;
+  }
+  // x must hold no bit at or above the width.
+  void store(u128 x) {
+    uint64_t low = static_cast<uint64_t>(x);
+    std::memcpy(inline_Words, &low, sizeof low);
+    inline_Words[2] = static_cast<uint32_t>(x >> 64);
+  }
+  KrvBitVec& temp(uint32_t width, const KrvBitVec* other = nullptr) const;
+
+  void init_Wide(uint32_t width);
+  void release_Storage();
+  void copy_Wide(const KrvBitVec& other);
+  void index_Error(uint32_t index) const;
+
+  KrvBitVec& combine_Wide(Op op, const KrvBitVec& b) const;
+  void combine_Assign_Wide(Op op, const KrvBitVec& b);
+  KrvBitVec& sub_From_Wide(uint32_t v) const;
+  void shift_Left_Wide(uint32_t n);
+  void shift_Right_Wide(uint32_t n);
+  int compare_Wide(const KrvBitVec& b) const;
+  void assign_Wide(const KrvBitVec& other);
+  void assign_Wide(uint32_t value);
+  KrvBitVec& range_Wide(uint32_t lo, uint32_t hi) const;
+  void set_Range_Wide(uint32_t lo, uint32_t hi, const KrvBitVec& value);
+  KrvBitVec& concat_Wide(const KrvBitVec& b) const;
+  uint32_t divide(uint32_t dividend, uint32_t divisor, bool remainder) const;
+  void reverse_Words(uint32_t unit);
+  void reverse_Units(uint32_t unit);
+
+  uint32_t inline_Words[inline_Word_Count];
+  uint32_t* words;
+  uint32_t size;
+  const KrvBitVecSize* size_Rec;
+  bool size_Locked = false;
+};
+
+// A number on the left: | ^ & + - give max(wa, 32) bits (& min(wa, 32)),
+// * / % << >> 32 bits. The compound forms work on the number with word 0.
+KrvBitVec& operator|(uint32_t v, const KrvBitVec& a);
+KrvBitVec& operator^(uint32_t v, const KrvBitVec& a);
+KrvBitVec& operator&(uint32_t v, const KrvBitVec& a);
+KrvBitVec& operator+(uint32_t v, const KrvBitVec& a);
+KrvBitVec& operator-(uint32_t v, const KrvBitVec& a);
+KrvBitVec& operator*(uint32_t v, const KrvBitVec& a);
+KrvBitVec& operator/(uint32_t v, const KrvBitVec& a);
+KrvBitVec& operator%(uint32_t v, const KrvBitVec& a);
+KrvBitVec& operator<<(uint32_t v, const KrvBitVec& a);
+KrvBitVec& operator>>(uint32_t v, const KrvBitVec& a);
+uint32_t& operator|=(uint32_t& v, const KrvBitVec& a);
+uint32_t& operator^=(uint32_t& v, const KrvBitVec& a);
+uint32_t& operator&=(uint32_t& v, const KrvBitVec& a);
+uint32_t& operator+=(uint32_t& v, const KrvBitVec& a);
+uint32_t& operator-=(uint32_t& v, const KrvBitVec& a);
+uint32_t& operator*=(uint32_t& v, const KrvBitVec& a);
+uint32_t& operator/=(uint32_t& v, const KrvBitVec& a);
+uint32_t& operator%=(uint32_t& v, const KrvBitVec& a);
+uint32_t& operator<<=(uint32_t& v, const KrvBitVec& a);
+uint32_t& operator>>=(uint32_t& v, const KrvBitVec& a);
+inline bool operator==(uint32_t v, const KrvBitVec& a) { return a == v; }
+inline bool operator!=(uint32_t v, const KrvBitVec& a) { return a != v; }
+inline bool operator<(uint32_t v, const KrvBitVec& a) { return a > v; }
+inline bool operator>(uint32_t v, const KrvBitVec& a) { return a < v; }
+inline bool operator<=(uint32_t v, const KrvBitVec& a) { return a >= v; }
+inline bool operator>=(uint32_t v, const KrvBitVec& a) { return a <= v; }
+
+#include "KrvBitVecPool.h"
+#include "KrvBitVecRef.h"
+#include "KrvBitVecInline.h"
+
+#endif

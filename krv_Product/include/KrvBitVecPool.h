@@ -1,0 +1,71 @@
+// Temporaries of bit-vector expressions and the scratch values of the
+// reference proxies: fixed rings built at load, never grown.
+#include "KrvBitVec.h"
+
+#ifndef KRV_BIT_VEC_POOL_H
+#define KRV_BIT_VEC_POOL_H
+
+#include <cstdint>
+
+// One ring of 8 for each width 0 to 96 (1 to 96 pre-sized and size-locked;
+// width 0 holds default 32-bit vectors) and one ring of 8 for all wider
+// results, resized when handed out. A temporary holds whatever its last user
+// left in it until the operation that takes it writes its result.
+class KrvBitVecTempPool {
+ public:
+  static constexpr uint32_t ring_Size = 8;
+  static constexpr uint32_t sized_Rings = KrvBitVec::inline_Bits + 1;
+
+  KrvBitVecTempPool();
+  KrvBitVecTempPool(const KrvBitVecTempPool&) = delete;
+  KrvBitVecTempPool& operator=(const KrvBitVecTempPool&) = delete;
+
+  // The next slot of the width's ring, skipping the operands of the operation
+  // that takes it, so that a result never overwrites what it is made from.
+  KrvBitVec& take(uint32_t width, const KrvBitVec* keep1 = nullptr, const KrvBitVec* keep2 = nullptr);
+
+  // Counters 0, every vector 0, the width-0 and general rings 32 bits wide.
+  void reset();
+
+ private:
+  KrvBitVec& take_Other(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2);
+
+  KrvBitVec general[ring_Size];
+  KrvBitVec by_Size[sized_Rings][ring_Size];
+  uint32_t next_By_Size[sized_Rings] = {};
+  uint32_t next_General = 0;
+};
+
+// Two 32-bit values used in turn: a proxy's value lives until the one after next.
+class KrvBitVecScratch {
+ public:
+  KrvBitVec& value(uint32_t v) {
+    toggle ^= 1;
+    values[toggle] = v;
+    return values[toggle];
+  }
+  void reset();
+
+ private:
+  KrvBitVec values[2];
+  uint32_t toggle = 0;
+};
+
+extern KrvBitVecTempPool krv_Bit_Vec_Temps;
+extern KrvBitVecScratch krv_Bit_Vec_Scratch;
+
+// Back to the load state: the temporaries, the scratch values and the
+// reference-proxy rings (mask 0). For test suites that run many simulations.
+void krv_Bit_Vec_Pools_Reset();
+
+inline KrvBitVec& KrvBitVecTempPool::take(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2) {
+  // Width 0 wraps to the top and goes the slow way too.
+  if (width - 1 >= KrvBitVec::inline_Bits) return take_Other(width, keep1, keep2);
+  KrvBitVec* ring = by_Size[width];
+  uint32_t& next = next_By_Size[width];
+  KrvBitVec* slot = &ring[next++ % ring_Size];
+  while (slot == keep1 || slot == keep2) slot = &ring[next++ % ring_Size];
+  return *slot;
+}
+
+#endif
