@@ -12,6 +12,7 @@
 
 class KrvBinarySem;
 class KrvProcRecord;
+class KrvSigImpl;
 class krv_Cb;
 class krv_Monitor;
 class krv_Start_Proc_Cb;
@@ -41,6 +42,7 @@ struct krv_Sched_Globals {
   krv_Monitor* parked_Head = nullptr;
   KrvFastList<krv_User_Cb*> triggered_List;
   KrvFastList<krv_Cb*> changed_List;
+  KrvFastList<KrvSigImpl*> drive_List;  // records written in this step, each once
 
   krv_Delay_State delays;
 };

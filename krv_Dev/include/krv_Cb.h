@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "KrvBase.h"
 #include "KrvFastList.h"
@@ -78,6 +79,8 @@ class krv_User_Cb : public KrvBase, public krv_Cb {
   bool check_Change() override;
 
   void set_Value_Source(krv_Value_Source* source) { value_Source = source; }
+  // The source re-evaluates its value whenever one of these signals changes.
+  void set_Sensitivity(const std::vector<std::string>& signal_Names);
   void check_At_Every_Delay(uint32_t period);
   // Puts the source on the triggered list once; it fires in phase 3 of the step.
   void queue();
@@ -90,8 +93,11 @@ class krv_User_Cb : public KrvBase, public krv_Cb {
 
  private:
   void schedule_Tick();
+  void watch_Sensitivity();
 
   krv_Value_Source* value_Source;
+  KrvFastList<krv_Cb*>* sensitivity = nullptr;
+  KrvFastList<krv_Monitor*> sensitivity_Waits;
   bool queued = false;
   std::string user_Name;
   krv_Delay_Call* pending_Tick = nullptr;

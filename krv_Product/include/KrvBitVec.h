@@ -93,6 +93,13 @@ class KrvBitVec {
   uint32_t GetSize() const { return size; }
   uint32_t GetWordCount() const { return size_Rec->word_Count; }
   const uint32_t* GetWords() const { return words; }
+  // Sets word i (bits 32i+31..32i), for code that moves whole words; the top
+  // word is masked to the width, and an i beyond the words changes nothing.
+  void SetWord(uint32_t i, uint32_t value) {
+    if (i >= size_Rec->word_Count) return;
+    words[i] = value;
+    if (i == size_Rec->top_Index) MaskTopWord();
+  }
   bool IsSizeLocked() const { return size_Locked; }
   uint32_t ToUint() const { return words[0]; }
   uint32_t GetUint(uint32_t i) const;

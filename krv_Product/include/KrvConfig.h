@@ -37,6 +37,8 @@ class KrvConfig {
   static const std::string& get_Output_Dir() { return output_Dir; }
   static void add_Event_Handler(KrvSimEventHandler* handler, unsigned code);
 
+  // Writes the design hierarchy into the file.
+  static void print_Hierarchy(const std::string& file_Name);
   static void save_Coverage();
   static void checkpoint_Coverage();
 

@@ -11,6 +11,7 @@
 #include "KrvKernel.h"
 #include "KrvPli.h"
 #include "KrvRandom.h"
+#include "KrvSig.h"
 #include "KrvTimeStep.h"
 #include "KrvUtil.h"
 #include "krv_Monitor.h"
@@ -104,6 +105,8 @@ void KrvConfig::set_Error_Action(int32_t action) { error_Action = action; }
 void KrvConfig::add_Event_Handler(KrvSimEventHandler* handler, unsigned code) {
   krv_Core().event_Handlers.emplace_back(handler, code);
 }
+
+void KrvConfig::print_Hierarchy(const std::string& file_Name) { print_Hdl_Hierarchy(file_Name); }
 
 void KrvConfig::save_Coverage() {
   if (KrvKernel* k = krv_Kernel()) k->save_Coverage();

@@ -1,7 +1,11 @@
 #include "KrvRegistry.h"
 
+#include "KrvSigImpl.h"
+#include "krv_Signal_Cb.h"
 #include "krv_Wire.h"
 
 KrvRegistry::~KrvRegistry() {
+  for (auto& entry : signal_Cbs) delete entry.second;
+  for (auto& entry : signals) delete entry.second;
   for (auto& entry : wires) delete entry.second;
 }

@@ -5,6 +5,7 @@
 #include "KrvPli.h"
 #include "KrvProcRecord.h"
 #include "KrvSched.h"
+#include "KrvSigImpl.h"
 #include "krv_Cb.h"
 #include "krv_Delay.h"
 
@@ -51,6 +52,7 @@ void krv_Time_Step() {
   krv_Cb::end_Step();
   // Armed before the writes, so that changes they cause request the next step.
   g.step_Request_Armed = true;
+  flush_Hdl_Writes();
 
   if (g.stop_Requested) krv_Stop_Sim();
   g.reactivated = false;

@@ -4,6 +4,7 @@
 #include "KrvSched.h"
 #include "KrvTimeStep.h"
 #include "krv_Delay.h"
+#include "krv_Signal_Cb.h"
 
 krv_Cb::~krv_Cb() {
   if (waiters == 0) return;
@@ -70,12 +71,34 @@ void krv_Cb::error(const std::string& message) {
   KrvConfig::stop_Simulation(false);
 }
 
+void krv_User_Cb::set_Sensitivity(const std::vector<std::string>& signal_Names) {
+  if (!sensitivity) sensitivity = new KrvFastList<krv_Cb*>();  // kept for the run
+  for (const std::string& name : signal_Names) sensitivity->pushBack(krv_Signal_Cb::Find_Or_Create(name));
+  if (get_Waiters() > 0) watch_Sensitivity();
+}
+
+// One any-change wait per sensitivity signal, each queueing this source.
+void krv_User_Cb::watch_Sensitivity() {
+  sensitivity_Waits.clear();
+  for (int i = 0; i < sensitivity->getSize(); ++i)
+    sensitivity_Waits.pushBack(
+        (*sensitivity)[i]->add_Edge_Wait(at_Change, this, static_cast<KrvFunc>(&krv_User_Cb::queue), ""));
+}
+
 void krv_User_Cb::enable() {
+  if (sensitivity) {
+    if (sensitivity_Waits.getSize() == sensitivity->getSize()) {
+      for (int i = 0; i < sensitivity_Waits.getSize(); ++i) sensitivity_Waits[i]->resume();
+    } else {
+      watch_Sensitivity();
+    }
+  }
   if (periodic) schedule_Tick();
   check_Change();
 }
 
 void krv_User_Cb::disable() {
+  for (int i = 0; i < sensitivity_Waits.getSize(); ++i) sensitivity_Waits[i]->stop();
   if (periodic && pending_Tick) {
     pending_Tick->cancel();
     pending_Tick = nullptr;

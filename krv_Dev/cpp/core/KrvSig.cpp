@@ -1,0 +1,235 @@
+#include "KrvSig.h"
+
+#include "KrvConfig.h"
+#include "KrvPli.h"
+#include "KrvRegistry.h"
+#include "KrvCoreGlobals.h"
+#include "KrvSigImpl.h"
+#include "krv_Signal_Cb.h"
+
+namespace {
+// What an operation on a handle without a record gives: a zero value.
+KrvBitVec& no_Signal_Value() {
+  static KrvBitVec zero(0, 32);
+  zero.Clear();
+  return zero;
+}
+}  // namespace
+
+KrvSig::KrvSig(const std::string& n, int index, const std::string& suffix) {
+  Init(index == -1 ? n : n + std::to_string(index) + suffix);
+  if (record) record->owner = this;
+}
+
+KrvSig::KrvSig(const KrvSig& other)
+    : KrvEventHandle(other), init_Flag(other.init_Flag), name(other.name), record(other.record) {
+  if (record) record->owner = this;
+}
+
+void KrvSig::Init(const std::string& n) {
+  init_Flag = true;
+  name = n;
+  record = KrvSigImpl::Find_Or_Create(n);
+}
+
+bool KrvSig::IsExist(const std::string& n) {
+  if (KrvRegistry* registry = krv_Core().registry)
+    if (registry->signals.count(n)) return true;
+  return KrvSigImpl::IsInSimulator(n);
+}
+
+KrvSigImpl* KrvSig::checked() const {
+  if (record) return record;
+  krv_Print("Signal Not initial stop simulation");
+  KrvConfig::stop_Simulation(false);
+  return nullptr;
+}
+
+krv_Cb* KrvSig::GetCb() {
+  KrvSigImpl* r = checked();
+  if (!r) return nullptr;
+  if (!r->event_Source) r->event_Source = krv_Signal_Cb::Find_Or_Create(name);
+  return r->event_Source;
+}
+
+KrvBitVec& KrvSig::GetValue(uint32_t mode) const {
+  KrvSigImpl* r = checked();
+  if (!r) return no_Signal_Value();
+  if (mode == val_Logic) return r->GetVal();
+  return mode == x_Logic ? r->GetXMask() : r->GetZMask();
+}
+
+uint32_t KrvSig::GetUint() const { return GetValue().GetUint(0); }
+
+uint64_t KrvSig::ToUint64() const { return GetValue().GetUint64(); }
+
+uint32_t KrvSig::GetSize() const {
+  KrvSigImpl* r = checked();
+  return r ? r->get_Width() : 0;
+}
+
+const char* KrvSig::GetLogicStr() const {
+  uint32_t width = GetSize();
+  return GetLogicStr(0, width ? width - 1 : 0);
+}
+
+const char* KrvSig::GetLogicStr(uint32_t lo, uint32_t hi) const {
+  static std::string text;
+  KrvSigImpl* r = checked();
+  if (!r) return "";
+  if (lo > hi) std::swap(lo, hi);
+  uint32_t width = r->get_Width();
+  if (hi >= width) {
+    text = std::to_string(hi) + " is out of range 0 - " + std::to_string(static_cast<int64_t>(width) - 1);
+    return text.c_str();
+  }
+  uint32_t n = hi - lo + 1;
+  text.assign(n, '0');
+  KrvBitVec value = r->GetVal();
+  KrvBitVec x = r->GetXMask();
+  KrvBitVec z = r->GetZMask();
+  for (uint32_t i = 0; i < n; ++i) {
+    char& c = text[n - 1 - i];
+    if (value.GetBit(lo + i)) c = '1';
+    if (x.GetBit(lo + i)) c = 'X';
+    if (z.GetBit(lo + i)) c = 'Z';
+  }
+  return text.c_str();
+}
+
+KrvBitVec& KrvSig::write_Whole() {
+  record->AssignVal();
+  return record->vector();
+}
+
+KrvBitVec& KrvSig::operator=(const KrvBitVec& v) {
+  if (!checked()) return no_Signal_Value();
+  record->vector() = v;
+  return write_Whole();
+}
+
+KrvBitVec& KrvSig::operator=(uint32_t v) {
+  if (!checked()) return no_Signal_Value();
+  record->vector() = v;
+  return write_Whole();
+}
+
+KrvBitVec& KrvSig::operator=(const KrvSig& other) {
+  if (!checked()) return no_Signal_Value();
+  KrvBitVec v = other.GetValue();  // the other record's vector may be this one's
+  record->vector() = v;
+  return write_Whole();
+}
+
+KrvSig& KrvSig::Assign(uint32_t v) {
+  *this = v;
+  return *this;
+}
+
+KrvSig& KrvSig::Assign(const KrvBitVec& v) {
+  *this = v;
+  return *this;
+}
+
+KrvSig& KrvSig::Assign(const KrvSig& other) {
+  *this = other;
+  return *this;
+}
+
+void KrvSig::Force() {
+  if (KrvSigImpl* r = checked()) r->Force();
+}
+
+void KrvSig::Release() {
+  if (KrvSigImpl* r = checked()) r->Release();
+}
+
+#define KRV_SIG_BINARY(op)                                                       \
+  KrvBitVec& KrvSig::operator op(const KrvBitVec& b) const { return GetValue() op b; } \
+  KrvBitVec& KrvSig::operator op(uint32_t b) const { return GetValue() op b; }         \
+  KrvBitVec& KrvSig::operator op(const KrvSig& b) const {                          \
+    KrvBitVec a = GetValue();                                                      \
+    return a op b.GetValue();                                                      \
+  }
+KRV_SIG_BINARY(|)
+KRV_SIG_BINARY(&)
+KRV_SIG_BINARY(^)
+KRV_SIG_BINARY(+)
+KRV_SIG_BINARY(-)
+KRV_SIG_BINARY(*)
+KRV_SIG_BINARY(/)
+KRV_SIG_BINARY(%)
+KRV_SIG_BINARY(>>)
+KRV_SIG_BINARY(<<)
+#undef KRV_SIG_BINARY
+
+#define KRV_SIG_COMPOUND(op)                                 \
+  KrvBitVec& KrvSig::operator op(const KrvBitVec& b) {        \
+    if (!checked()) return no_Signal_Value();                 \
+    record->GetVal() op b;                                    \
+    return write_Whole();                                     \
+  }                                                           \
+  KrvBitVec& KrvSig::operator op(uint32_t b) {                \
+    if (!checked()) return no_Signal_Value();                 \
+    record->GetVal() op b;                                    \
+    return write_Whole();                                     \
+  }                                                           \
+  KrvBitVec& KrvSig::operator op(const KrvSig& b) {           \
+    if (!checked()) return no_Signal_Value();                 \
+    KrvBitVec other = b.GetValue();                           \
+    record->GetVal() op other;                                \
+    return write_Whole();                                     \
+  }
+KRV_SIG_COMPOUND(|=)
+KRV_SIG_COMPOUND(&=)
+KRV_SIG_COMPOUND(^=)
+KRV_SIG_COMPOUND(+=)
+KRV_SIG_COMPOUND(-=)
+KRV_SIG_COMPOUND(*=)
+KRV_SIG_COMPOUND(/=)
+KRV_SIG_COMPOUND(%=)
+KRV_SIG_COMPOUND(>>=)
+KRV_SIG_COMPOUND(<<=)
+#undef KRV_SIG_COMPOUND
+
+#define KRV_SIG_COMPARE(op)                                                  \
+  bool KrvSig::operator op(const KrvBitVec& b) const { return GetValue() op b; } \
+  bool KrvSig::operator op(uint32_t b) const { return GetValue() op b; }         \
+  bool KrvSig::operator op(const KrvSig& b) const {                          \
+    KrvBitVec a = GetValue();                                                \
+    return a op b.GetValue();                                                \
+  }
+KRV_SIG_COMPARE(==)
+KRV_SIG_COMPARE(!=)
+KRV_SIG_COMPARE(>)
+KRV_SIG_COMPARE(>=)
+KRV_SIG_COMPARE(<)
+KRV_SIG_COMPARE(<=)
+#undef KRV_SIG_COMPARE
+
+KrvBitVec& KrvSig::operator~() const { return ~GetValue(); }
+
+#define KRV_SIG_LEFT(op)                                                                 \
+  KrvBitVec& operator op(uint32_t a, const KrvSig& s) { return a op s.GetValue(); }     \
+  uint32_t& operator op##=(uint32_t& a, const KrvSig& s) { return a op## = s.GetValue(); }
+KRV_SIG_LEFT(|)
+KRV_SIG_LEFT(&)
+KRV_SIG_LEFT(^)
+KRV_SIG_LEFT(+)
+KRV_SIG_LEFT(-)
+KRV_SIG_LEFT(*)
+KRV_SIG_LEFT(/)
+KRV_SIG_LEFT(%)
+KRV_SIG_LEFT(>>)
+KRV_SIG_LEFT(<<)
+#undef KRV_SIG_LEFT
+
+bool operator==(uint32_t a, const KrvSig& s) { return a == s.GetValue(); }
+bool operator!=(uint32_t a, const KrvSig& s) { return a != s.GetValue(); }
+bool operator>(uint32_t a, const KrvSig& s) { return a > s.GetValue(); }
+bool operator>=(uint32_t a, const KrvSig& s) { return a >= s.GetValue(); }
+bool operator<(uint32_t a, const KrvSig& s) { return a < s.GetValue(); }
+bool operator<=(uint32_t a, const KrvSig& s) { return a <= s.GetValue(); }
+
+int32_t krv_Get_Time_Unit() { return tf_gettimeunit(); }
+int32_t krv_Get_Time_Precision() { return tf_gettimeprecision(); }

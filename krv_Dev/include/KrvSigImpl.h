@@ -1,0 +1,93 @@
+// The record shared by every handle of one signal name: binding, the read and
+// write buffers in the simulator's 4-state form, and the per-step stamps.
+#ifndef KRV_SIG_IMPL_H
+#define KRV_SIG_IMPL_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "KrvBitVec.h"
+#include "KrvPli.h"
+
+class KrvSig;
+class krv_Signal_Cb;
+class krv_Wire;
+
+class KrvSigImpl {
+ public:
+  KrvSigImpl(const std::string& name, const krv_Wire* wire);
+
+  // The record of a name: from the registry, or a new one bound now.
+  static KrvSigImpl* Find_Or_Create(const std::string& name);
+  static bool IsInSimulator(const std::string& name);
+
+  KrvBitVec& GetVal();
+  KrvBitVec& GetXMask();
+  KrvBitVec& GetZMask();
+  bool GetBit(uint32_t index);
+  // Writes the record's vector whole.
+  void AssignVal();
+  void SetBit(uint32_t index, bool bit);
+  void SetXBits();
+  void SetZBits();
+  KrvBitVec& GetWriteAval();
+  void SetWriteAval();
+  KrvBitVec& GetWriteBval();
+  void SetWriteBval();
+  void Force();
+  void Release();
+  void error(const std::string& message) const;
+
+  // The write phase: puts the queued value into the design.
+  void write_Hdl_Value();
+
+  bool is_Bound() const { return bound; }
+  bool is_Named_Event() const { return named_Event; }
+  bool is_Descending() const { return descending; }
+  uint32_t get_Width() const { return width; }
+  uint32_t get_Msb() const { return msb; }
+  uint32_t get_Lsb() const { return lsb; }
+  int32_t get_Type() const { return type; }
+  const std::string& get_Name() const { return name; }
+  handle get_Read_Handle() const { return read_Handle; }
+  KrvBitVec& vector() { return value; }
+  krv_Signal_Cb* event_Source = nullptr;
+  KrvSig* owner = nullptr;
+
+ private:
+  void bind();
+  void bind_Stub_Wire(const krv_Wire& wire);
+  void fetch_Read();
+  void fetch_Write();
+  void queue();
+  bool is_Queued() const;
+
+  bool bound = false;
+  uint32_t width = 0;
+  uint32_t msb = 0;
+  uint32_t lsb = 0;
+  int32_t type = 0;
+  KrvBitVec value{0, 0};
+  std::string name;
+  bool descending = true;
+  // Step-counter stamps; 64 bits, so they never wrap onto a live value.
+  uint64_t read_Stamp = ~uint64_t(0);
+  uint64_t drive_Stamp = ~uint64_t(0);
+  uint64_t write_Stamp = ~uint64_t(0);
+  bool force_Pending = false;
+  bool named_Event = false;
+  handle read_Handle = nullptr;
+  handle write_Handle = nullptr;
+  std::vector<s_acc_vecval> write_Words;
+  std::vector<s_acc_vecval> read_Words;
+  s_setval_value write_Buffer{};
+  s_setval_value read_Buffer{};
+  bool is_Net = false;
+  bool drivable = true;
+};
+
+// Time step phase 7: writes each record queued in this step, once.
+void flush_Hdl_Writes();
+
+#endif

@@ -1,0 +1,168 @@
+// A test bench's handle on one object of the design (a net, a register or a
+// named event) given by its hierarchical name. All handles of one name share
+// one signal record: reads fetch the simulator's value at most once per time
+// step, writes are composed in the record and reach the design once, at the
+// end of the step.
+#ifndef KRV_SIG_H
+#define KRV_SIG_H
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "KrvBitVec.h"
+#include "KrvEventHandle.h"
+
+class KrvSigImpl;
+class krv_User_Cb;
+
+// Views of a signal's value.
+enum KrvLogicMode : uint32_t { x_Logic = 0, z_Logic = 1, val_Logic = 2 };
+
+class KrvSig : public KrvEventHandle {
+ public:
+  KrvSig() = default;
+  // name + decimal index + suffix; index -1 names the signal by name alone.
+  explicit KrvSig(const std::string& name, int index = -1, const std::string& suffix = "");
+  KrvSig(const KrvSig& other);
+  ~KrvSig() = default;
+
+  void Init(const std::string& name);
+  bool IsInit() const { return record != nullptr; }
+  std::string GetName() const { return name; }
+  static bool IsExist(const std::string& name);
+  krv_Cb* GetCb() override;
+  KrvSigImpl* GetImpl() const { return record; }
+
+  // Reads: the record's vector holding the view (the next read overwrites it).
+  KrvBitVec& GetValue(uint32_t mode = val_Logic) const;
+  uint32_t GetUint() const;
+  uint64_t ToUint64() const;
+  uint32_t GetSize() const;
+  // One character per bit, most significant first: '0', '1', 'X' or 'Z'.
+  const char* GetLogicStr() const;
+  const char* GetLogicStr(uint32_t lo, uint32_t hi) const;
+
+  // Whole writes: the value fitted to the signal's width.
+  KrvBitVec& operator=(const KrvBitVec& value);
+  KrvBitVec& operator=(uint32_t value);
+  KrvBitVec& operator=(const KrvSig& other);
+  KrvSig& Assign(uint32_t value);
+  KrvSig& Assign(const KrvBitVec& value);
+  KrvSig& Assign(const KrvSig& other);
+  // Forced at the step's write phase, at the value written in the step (or the present one).
+  void Force();
+  // Released at once.
+  void Release();
+
+#define KRV_SIG_BINARY(op)                     \
+  KrvBitVec& operator op(const KrvBitVec& b) const; \
+  KrvBitVec& operator op(uint32_t b) const;         \
+  KrvBitVec& operator op(const KrvSig& b) const;
+  KRV_SIG_BINARY(|)
+  KRV_SIG_BINARY(&)
+  KRV_SIG_BINARY(^)
+  KRV_SIG_BINARY(+)
+  KRV_SIG_BINARY(-)
+  KRV_SIG_BINARY(*)
+  KRV_SIG_BINARY(/)
+  KRV_SIG_BINARY(%)
+  KRV_SIG_BINARY(>>)
+  KRV_SIG_BINARY(<<)
+#undef KRV_SIG_BINARY
+
+#define KRV_SIG_COMPOUND(op)            \
+  KrvBitVec& operator op(const KrvBitVec& b); \
+  KrvBitVec& operator op(uint32_t b);         \
+  KrvBitVec& operator op(const KrvSig& b);
+  KRV_SIG_COMPOUND(|=)
+  KRV_SIG_COMPOUND(&=)
+  KRV_SIG_COMPOUND(^=)
+  KRV_SIG_COMPOUND(+=)
+  KRV_SIG_COMPOUND(-=)
+  KRV_SIG_COMPOUND(*=)
+  KRV_SIG_COMPOUND(/=)
+  KRV_SIG_COMPOUND(%=)
+  KRV_SIG_COMPOUND(>>=)
+  KRV_SIG_COMPOUND(<<=)
+#undef KRV_SIG_COMPOUND
+
+#define KRV_SIG_COMPARE(op)                \
+  bool operator op(const KrvBitVec& b) const; \
+  bool operator op(uint32_t b) const;         \
+  bool operator op(const KrvSig& b) const;
+  KRV_SIG_COMPARE(==)
+  KRV_SIG_COMPARE(!=)
+  KRV_SIG_COMPARE(>)
+  KRV_SIG_COMPARE(>=)
+  KRV_SIG_COMPARE(<)
+  KRV_SIG_COMPARE(<=)
+#undef KRV_SIG_COMPARE
+
+  KrvBitVec& operator~() const;
+
+ private:
+  // The record, or null after reporting a handle that names no signal.
+  KrvSigImpl* checked() const;
+  KrvBitVec& write_Whole();
+
+  bool init_Flag = false;
+  std::string name;
+  KrvSigImpl* record = nullptr;
+};
+
+// Number on the left: the bit vector's forms on the signal's 2-state value.
+#define KRV_SIG_LEFT(op)                                    \
+  KrvBitVec& operator op(uint32_t a, const KrvSig& s);    \
+  uint32_t& operator op##=(uint32_t& a, const KrvSig& s);
+KRV_SIG_LEFT(|)
+KRV_SIG_LEFT(&)
+KRV_SIG_LEFT(^)
+KRV_SIG_LEFT(+)
+KRV_SIG_LEFT(-)
+KRV_SIG_LEFT(*)
+KRV_SIG_LEFT(/)
+KRV_SIG_LEFT(%)
+KRV_SIG_LEFT(>>)
+KRV_SIG_LEFT(<<)
+#undef KRV_SIG_LEFT
+
+bool operator==(uint32_t a, const KrvSig& s);
+bool operator!=(uint32_t a, const KrvSig& s);
+bool operator>(uint32_t a, const KrvSig& s);
+bool operator>=(uint32_t a, const KrvSig& s);
+bool operator<(uint32_t a, const KrvSig& s);
+bool operator<=(uint32_t a, const KrvSig& s);
+
+// A test bench's own event: its value() is compared with the last one when a
+// sensitivity signal changes, every n ticks, or when it is triggered.
+class KrvUserEvent : public KrvEventHandle {
+ public:
+  KrvUserEvent();
+  explicit KrvUserEvent(const std::string& signal_Name);
+  explicit KrvUserEvent(const std::vector<std::string>& signal_Names);
+
+  krv_Cb* GetCb() override;
+  virtual uint32_t value() = 0;
+
+  void set_Sensitivity(const std::string& signal_Name);
+  void set_Sensitivity(const std::vector<std::string>& signal_Names);
+  void set_Name(const std::string& n);
+  std::string get_Name() const;
+  void trigger();
+  void check_At_Every_Delay(uint32_t delay);
+
+ protected:
+  ~KrvUserEvent() = default;
+
+ private:
+  krv_User_Cb* source;
+};
+
+int32_t krv_Get_Time_Unit();
+int32_t krv_Get_Time_Precision();
+// Writes the design hierarchy (modules, their nets and registers) into the file.
+void print_Hdl_Hierarchy(const std::string& file_Name);
+
+#endif
