@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
-# Runs the counter example bench in Icarus and checks the console and krv.log.
+# Runs the counter example bench in Icarus: on the good counter it checks
+# every edge to the end; on the counter with a planted fault it stops with
+# the mismatch.
 #   counter_example.sh <krv-run> <bench module> <hdl dir> <work dir> [preload lib]
 set -uo pipefail
 run=$1 bench=$2 hdl=$3 work=$4 preload=${5:-}
-
-fail() { echo "FAIL: $*"; echo "--- console"; cat "$work/console.txt"; echo "--- krv.log"; cat "$work/krv.log" 2>/dev/null; exit 1; }
-
-rm -rf "$work" && mkdir -p "$work"
-args=(--bench "$bench" --workdir "$work")
 # vvp itself is not leak-free at exit; the bench is checked for leaks in the unit tests.
 [ -n "$preload" ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-[ -n "$preload" ] && args+=(--preload "$preload")
-"$run" "${args[@]}" -- "$hdl/counter.v" "$hdl/counter_tb.v" "$hdl/krv.v" >"$work/console.txt" 2>&1
-status=$?
-[ $status -eq 0 ] || fail "vvp exited with $status"
 
-console="$work/console.txt" log="$work/krv.log"
+# run_case <name> <counter.v>: leaves console.txt and krv.log in $work/<name>.
+run_case() {
+  dir="$work/$1"
+  rm -rf "$dir" && mkdir -p "$dir"
+  local args=(--bench "$bench" --workdir "$dir")
+  [ -n "$preload" ] && args+=(--preload "$preload")
+  "$run" "${args[@]}" -- "$2" "$hdl/counter_tb.v" "$hdl/krv.v" >"$dir/console.txt" 2>&1
+  status=$?
+  console="$dir/console.txt" log="$dir/krv.log"
+}
+fail() { echo "FAIL: $*"; echo "--- console"; cat "$console"; echo "--- krv.log"; cat "$log" 2>/dev/null; exit 1; }
+
+run_case good "$hdl/counter.v"
+[ $status -eq 0 ] || fail "vvp exited with $status"
 [ -f "$log" ] || fail "no krv.log"
 grep -q '^KRV: counter bench started with [0-9]* simulator arguments$' "$console" || fail "bench line without KRV: prefix"
+grep -qx 'KRV: counter bench: 98 edges checked, count 74' "$console" || fail "periodic status missing or wrong"
+grep -q 'Error' "$console" && fail "an error on the good counter"
 grep -qx 'Stop simulation at simulation time 1000' "$console" || fail "end-of-run line missing on the console"
 grep -q '^KRV: Stop simulation' "$console" && fail "end-of-run line carries the KRV: prefix"
 grep -q '^    starting Quorbel at time ' "$log" || fail "banner missing in krv.log"
@@ -25,5 +33,12 @@ grep -qx '              version 4 freeze 15/01/05                  ' "$log" || f
 grep -qx 'Stop simulation at simulation time 1000' "$log" || fail "end-of-run line missing in krv.log"
 grep -q 'counter bench started' "$log" || fail "bench report missing in krv.log"
 grep -q 'KRV: ' "$log" && fail "krv.log holds console prefixes"
-grep -qiE 'AddressSanitizer|runtime error' "$console" && fail "sanitizer report"
+
+run_case stuck "$hdl/counter_stuck.v"
+[ $status -eq 0 ] || fail "vvp exited with $status"
+grep -qx 'KRV: count is 50, expected 51' "$console" || fail "the stuck counter was not caught"
+grep -qx 'KRV: stop simulation from Quorbel' "$console" || fail "no stop path"
+grep -qx 'KRV:            monitor name       : counter_tb.clk' "$console" || fail "stop report does not name the clock wait"
+grep -qx 'Stop simulation at simulation time 685' "$console" || fail "the run did not stop at the failing edge"
+grep -qiE 'AddressSanitizer|ThreadSanitizer|runtime error' "$work"/*/console.txt && fail "sanitizer report"
 echo "counter example: ok"
