@@ -23,6 +23,7 @@ void SimDouble::reset() {
   current_ = last_ = nullptr;
   depth_ = 0;
   now_ = 0;
+  recording_ = true;
   unit_ = precision_ = -9;
   synchs_.clear();
   armed_.clear();
@@ -455,11 +456,13 @@ std::vector<Call> SimDouble::calls(const std::string& routine) const {
 }
 
 void SimDouble::record(Call call) {
+  if (!recording_) return;
   call.time = now_;
   calls_.push_back(std::move(call));
 }
 
 void SimDouble::record(const char* routine, SimObject* object, const std::string& detail) {
+  if (!recording_) return;
   Call c;
   c.routine = routine;
   if (object) c.object = object->fullName;

@@ -130,6 +130,8 @@ class SimDouble {
   const std::vector<Call>& calls() const { return calls_; }
   std::vector<Call> calls(const std::string& routine) const;
   void clearCalls() { calls_.clear(); }
+  // Benchmarks switch the call log off; reset() switches it on again.
+  void setRecording(bool on) { recording_ = on; }
   std::vector<std::string> errors() const { return errors_; }
 
   // ------------------------------------------------------------ for the PLI routines
@@ -189,6 +191,7 @@ class SimDouble {
   std::string kept_;
   std::vector<Call> calls_;
   mutable std::vector<std::string> errors_;
+  bool recording_ = true;
 };
 
 }  // namespace krv_double

@@ -21,8 +21,12 @@ KrvBinarySem::~KrvBinarySem() { sem_destroy(&sem); }
 void KrvBinarySem::post() { sem_post(&sem); }
 
 void KrvBinarySem::wait() {
+  // Spin on a plain read and only then try to take it: a spinning write would
+  // keep pulling the semaphore's cache line away from the thread that posts.
   for (int i = 0; i < spin_Tries; ++i) {
-    if (sem_trywait(&sem) == 0) return;
+    int value = 0;
+    sem_getvalue(&sem, &value);
+    if (value > 0 && sem_trywait(&sem) == 0) return;
     cpu_Relax();
   }
   while (sem_wait(&sem) != 0 && errno == EINTR) {
