@@ -23,7 +23,7 @@ struct Reader {
 int ReadBytes(GifFileType* gif, GifByteType* buf, int len) {
   Reader* r = static_cast<Reader*>(gif->UserData);
   size_t n = std::min(size_t(len < 0 ? 0 : len), r->size - r->pos);
-  std::memcpy(buf, r->data + r->pos, n);
+  if (n > 0) std::memcpy(buf, r->data + r->pos, n);  // an empty buffer may have no data pointer
   r->pos += n;
   return int(n);
 }

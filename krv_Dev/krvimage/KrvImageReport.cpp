@@ -1,0 +1,27 @@
+#include "KrvImageReport.h"
+
+#include "KrvConfig.h"
+#include "KrvTimeStep.h"
+
+void KrvImageReport::line(const std::string& text) { krv_Print(text); }
+
+std::string KrvImageReport::time() { return get_Sim_Time_Str(); }
+
+void KrvImageReport::bound(uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+  line("x=" + std::to_string(x) + ">=" + std::to_string(width) + " or y=" + std::to_string(y) + ">=" +
+       std::to_string(height) + " on time-" + time());
+}
+
+void KrvImageReport::out_Of_Bound(const std::string& head, uint32_t x, uint32_t y, uint32_t width,
+                                  uint32_t height) {
+  line(head);
+  bound(x, y, width, height);
+}
+
+void KrvImageReport::matrix_Not_Found() {
+  line("ERROR - KrvImage::PrintMatrixNotFound - Image matrix is not found, on time-" + time());
+}
+
+void KrvImageReport::error(const char* method, const std::string& text) {
+  line(std::string("ERROR - KrvImage::") + method + " - " + text + ", on time-" + time());
+}

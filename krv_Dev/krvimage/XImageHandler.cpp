@@ -1,0 +1,136 @@
+#include "XImageHandler.h"
+
+#include <fstream>
+#include <unordered_map>
+#include <vector>
+
+#include "KitImage.h"
+#include "KrvImageReport.h"
+#include "KrvUtil.h"
+
+namespace {
+
+void wrong_Depth(uint32_t bit_Depth, const char* kind) {
+  KrvImageReport::line("ERROR - Create from Image failed due to wrong bpp = " + std::to_string(bit_Depth) + " on " +
+                       kind + ", on time-" + KrvImageReport::time());
+}
+
+KitRgba word_Colour(uint32_t word) {
+  return KitRgba{uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word), uint8_t(word >> 24)};
+}
+
+}  // namespace
+
+bool XImageHandler::Load(const std::string& file, KitImage* kit, uint32_t* format) {
+  *format = index;
+  // An empty file holds no picture; the decoders are not handed an empty buffer.
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (in && in.tellg() == 0) return false;
+  return kit->Load(file, kit_Type);
+}
+
+bool XImageHandler::Save(KrvImageInfo info, const std::string& file, std::string* written, bool keep_Name) {
+  if (!info.rows) {
+    KrvImageReport::matrix_Not_Found();
+    return false;
+  }
+  KitImage kit;
+  if (!CreateFromImage(&kit, info.rows, info.width, info.height, info.bit_Depth, info.color_Type)) return false;
+  std::string name = file;
+  if (!keep_Name && !claim_Name(file, name)) return false;
+  *written = name;
+  if (kit.Save(name, kit_Type)) return true;
+  KrvImageReport::line("ERROR - Save Image - File:" + name + " cannot be written: " + kit.last_Error() +
+                       ", on time-" + KrvImageReport::time());
+  return false;
+}
+
+bool XImageHandler::claim_Name(const std::string& file, std::string& name) {
+  name = get_Free_File_Name(file, max_Numbered_Names);
+  // When every number is taken the last candidate comes back although it
+  // exists: writing it would overwrite an earlier picture.
+  const std::string part = get_File_Part(file);
+  const std::string tail = part.find('.') == std::string::npos ? "" : "." + get_File_Ext(part);
+  return name != get_Dir_Part(file) + get_File_Base(part) + std::to_string(max_Numbered_Names - 1) + tail;
+}
+
+bool XImageHandler::CreateFromImage(KitImage* kit, uint32_t* const* rows, uint32_t width, uint32_t height,
+                                    uint32_t bit_Depth, uint32_t color_Type) {
+  switch (color_Type) {
+    case KrvImageInfo::color_Gray:
+      if (bit_Depth == 1 || bit_Depth == 8) return create_Gray(kit, rows, width, height, bit_Depth);
+      wrong_Depth(bit_Depth, "Gray Scale");
+      return false;
+    case KrvImageInfo::color_Indexed:
+      if (bit_Depth == 4 || bit_Depth == 8) return create_Indexed(kit, rows, width, height, bit_Depth);
+      wrong_Depth(bit_Depth, "Indexed Color");
+      return false;
+    case KrvImageInfo::color_Rgb:
+    case KrvImageInfo::color_Rgb_Alpha:
+      if (bit_Depth == 15 || bit_Depth == 16 || bit_Depth == 24 || bit_Depth == 32) {
+        bool alpha = color_Type == KrvImageInfo::color_Rgb_Alpha && bit_Depth == 32;
+        return create_Rgb(kit, rows, width, height, bit_Depth, alpha);
+      }
+      wrong_Depth(bit_Depth, "RGB");
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool XImageHandler::create_Gray(KitImage* kit, uint32_t* const* rows, uint32_t width, uint32_t height,
+                                uint32_t bit_Depth) {
+  if (!kit->Create(width, height, bit_Depth, kit_Type)) return false;
+  kit->Clear(0xAA);
+  kit->SetGrayPalette();
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) kit->SetPixelIndex(x, height - 1 - y, rows[y][x] & 0xFF);
+  }
+  return true;
+}
+
+bool XImageHandler::create_Indexed(KitImage* kit, uint32_t* const* rows, uint32_t width, uint32_t height,
+                                   uint32_t bit_Depth) {
+  if (!kit->Create(width, height, bit_Depth, kit_Type)) return false;
+  kit->Clear(0xAA);
+  // The words are the picture's colours: they become the palette, in the
+  // order of their first appearance, when the depth has room for them all.
+  const size_t entries = size_t(1) << bit_Depth;
+  std::unordered_map<uint32_t, uint32_t> slot;
+  std::vector<uint32_t> colours;
+  for (uint32_t y = 0; y < height && colours.size() <= entries; ++y) {
+    for (uint32_t x = 0; x < width && colours.size() <= entries; ++x) {
+      uint32_t key = rows[y][x] & 0xFFFFFF;
+      if (slot.emplace(key, uint32_t(colours.size())).second) colours.push_back(key);
+    }
+  }
+  const bool fits = colours.size() <= entries;
+  if (fits) {
+    kit->SetPaletteSize(uint32_t(colours.size()));
+    for (uint32_t i = 0; i < colours.size(); ++i) kit->SetPaletteColor(i, word_Colour(colours[i]));
+  }
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      // Too many colours: the low byte is the index into the kit's own palette.
+      uint32_t word = rows[y][x];
+      kit->SetPixelIndex(x, height - 1 - y, fits ? slot[word & 0xFFFFFF] : word & 0xFF);
+    }
+  }
+  return true;
+}
+
+bool XImageHandler::create_Rgb(KitImage* kit, uint32_t* const* rows, uint32_t width, uint32_t height,
+                               uint32_t bit_Depth, bool alpha) {
+  if (!kit->Create(width, height, bit_Depth, kit_Type)) return false;
+  kit->Clear(0xAA);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      if (alpha) {
+        kit->SetPixelColor(x, height - 1 - y, word_Colour(rows[y][x]), true);
+      } else {
+        kit->SetPixelColor(x, height - 1 - y, rows[y][x]);
+      }
+    }
+  }
+  return true;
+}
