@@ -20,7 +20,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iosfwd>
 #include <string>
+#include <type_traits>
 
 class KrvBitVecExpr;
 class KrvBitVecBitRef;
@@ -141,6 +143,30 @@ class KrvBitVec {
   // lands in the lowest bits. Units keep their inner bit order.
   void Reverse(uint32_t unit);
 
+  // Text forms. A returned text lives in a shared buffer that the next
+  // conversion of the same kind overwrites: print or copy it at once.
+  //
+  // Decimal, "0x" hexadecimal or "0b" binary text: the vector takes the
+  // text's value and width (see KrvStrConverter). Any char pointer, and not
+  // the literal 0, which stays a number.
+  template <class C, class = std::enable_if_t<std::is_same_v<C, char>>>
+  KrvBitVec& operator=(const C* text) {
+    return assign_Text(text);
+  }
+  KrvBitVec& operator=(const std::string& text) { return assign_Text(text.c_str()); }
+  // 1 binary, 2 hexadecimal, most significant digit first, leading zeros
+  // included, grouped by the underscore settings; width 0 gives "0" and any
+  // other mode "".
+  const char* ToStr(uint32_t mode) const;
+  // 0 decimal, else ToStr(mode). A vector over 1000 bits gives the note
+  // "Not init yet or size > 1000 (use slice for this case)".
+  const char* GetStr(uint32_t mode) const;
+  // The text of bits lo..hi (either order); the note above for a range over
+  // 1000 bits, "index <hi> is out of range" for hi at or above the width.
+  const char* GetStr(uint32_t lo, uint32_t hi, uint32_t mode) const;
+  void PrintBin(std::ostream& out) const;
+  void PrintHex(std::ostream& out) const;
+
   // Result widths: | ^ max(wa, wb); & min(wa, wb); + - max(wa, wb, 32) holding
   // the value modulo 2^wa; * / % 32 (word 0 only); << >> wa. With a number
   // operand v the number counts as 32 bits, except a - v, which has width wa.
@@ -255,6 +281,7 @@ class KrvBitVec {
   uint32_t divide(uint32_t dividend, uint32_t divisor, bool remainder) const;
   void reverse_Words(uint32_t unit);
   void reverse_Units(uint32_t unit);
+  KrvBitVec& assign_Text(const char* text);
 
   uint32_t inline_Words[inline_Word_Count];
   uint32_t* words;
@@ -291,6 +318,9 @@ inline bool operator<(uint32_t v, const KrvBitVec& a) { return a > v; }
 inline bool operator>(uint32_t v, const KrvBitVec& a) { return a < v; }
 inline bool operator<=(uint32_t v, const KrvBitVec& a) { return a >= v; }
 inline bool operator>=(uint32_t v, const KrvBitVec& a) { return a <= v; }
+
+// Decimal: word 0 up to 32 bits, KrvDecPrinter above.
+std::ostream& operator<<(std::ostream& out, const KrvBitVec& v);
 
 #include "KrvBitVecPool.h"
 #include "KrvBitVecRef.h"

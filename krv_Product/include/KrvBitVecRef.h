@@ -9,6 +9,7 @@
 #define KRV_BIT_VEC_REF_H
 
 #include <cstdint>
+#include <iosfwd>
 #include <type_traits>
 
 class KrvBitVecExpr {
@@ -165,6 +166,13 @@ class KrvBitVecRefPool {
 };
 
 extern KrvBitVecRefPool krv_Bit_Vec_Refs;
+
+// Printing: a format in its mode (0 decimal, 1 binary, 2 hexadecimal; any
+// other mode prints nothing); a range in decimal, or in its print mode; any
+// other proxy as the decimal value of Eval.
+std::ostream& operator<<(std::ostream& out, const KrvBitVecFormat& f);
+std::ostream& operator<<(std::ostream& out, const KrvBitVecRangeRef& r);
+std::ostream& operator<<(std::ostream& out, const KrvBitVecExpr& e);
 
 // Compares evaluate the right operand first, then the left one, and compare
 // the values as vectors. Two bit proxies use the two scratch values.

@@ -1,14 +1,18 @@
 // The bit-vector pools: the global temporaries, scratch values and reference
-// proxies. They are built before any other global object of the program, so
-// that expressions in other globals' constructors find them, and destroyed
-// after them.
+// proxies, and the shared buffers of the text conversions. They are built
+// before any other global object of the program, so that expressions in
+// other globals' constructors find them, and destroyed after them.
 #include "KrvBitVecPool.h"
 
 #include "KrvBitVec.h"
+#include "KrvBitVecText.h"
 
 __attribute__((init_priority(150))) KrvBitVecTempPool krv_Bit_Vec_Temps;
 __attribute__((init_priority(150))) KrvBitVecScratch krv_Bit_Vec_Scratch;
 __attribute__((init_priority(150))) KrvBitVecRefPool krv_Bit_Vec_Refs;
+__attribute__((init_priority(150))) KrvStrConverter krv_Str_Converter;
+__attribute__((init_priority(150))) KrvDecPrinter krv_Dec_Printer;
+__attribute__((init_priority(150))) KrvBitVecStrBuffers krv_Bit_Vec_Str;
 
 KrvBitVecTempPool::KrvBitVecTempPool() {
   for (uint32_t width = 1; width < sized_Rings; ++width) {
