@@ -5,6 +5,7 @@
 #include "KrvKernel.h"
 #include "KrvRegistry.h"
 #include "KrvSched.h"
+#include "krv_Ext_Entry_Manager.h"
 #include "param_Entry_Manager.h"
 
 krv_Core_Globals& krv_Core() {
@@ -14,6 +15,8 @@ krv_Core_Globals& krv_Core() {
 
 void krv_Core_Reset() {
   krv_Core_Globals& g = krv_Core();
+  // The entry registries own values that use the bit-vector pools.
+  krv_Ext_Entry_Manager::reset();
   delete g.kernel;
   delete g.registry;
   g = krv_Core_Globals();

@@ -1,0 +1,135 @@
+#include "KrvEntry.h"
+
+#include "KrvBitVec.h"
+#include "KrvConfig.h"
+#include "KrvCoreGlobals.h"
+#include "KrvSig.h"
+#include "KrvTimeStep.h"
+#include "ext_Value_Entries.h"
+#include "krv_Ext_Entry_Manager.h"
+
+namespace {
+
+// GetStr's one text; emptied at the end of a run.
+std::string& last_Str() {
+  static std::string text;
+  return text;
+}
+const bool last_Str_Hooked = (krv_Ext_Entry_Manager::add_Reset_Hook([] { last_Str().clear(); }), true);
+
+// The exact key's value into out; a miss prints the getter's miss line.
+template <class E, class T>
+bool find_Exact(E& entry, const char* word, T& value, const std::string& name, uint32_t index) {
+  if (entry.Is_Exist(name, index)) {
+    value = entry.Get(name, index);
+    return true;
+  }
+  krv_Print(std::string("***ERROR: Get ") + word + ": Value " + name + " Was not found, on time" +
+            get_Sim_Time_Str());
+  return false;
+}
+
+template <class E, class T>
+bool get_Out(E& entry, const char* word, T& out, const std::string& name, uint32_t index) {
+  T value{};
+  if (!find_Exact(entry, word, value, name, index)) return false;
+  out = value;
+  return true;
+}
+
+}  // namespace
+
+bool Read_Ext_File(const std::string& file) {
+  // Values report their own failures (a signal not in the design) with a
+  // stop request: those count too.
+  bool stop_Before = krv_Core().stop_Requested;
+  uint64_t errors = krv_Ext_Entry_Manager::get_Error_Count();
+  krv_Ext_Entry_Manager::start_Read(file);
+  bool new_Stop = krv_Core().stop_Requested && !stop_Before;
+  return krv_Ext_Entry_Manager::get_Error_Count() == errors && !new_Stop;
+}
+
+bool Is_Entry_Exist(const std::string& name, ext_Entry_Kind kind, uint32_t index) {
+  switch (kind) {
+    case ext_Kind_Number:
+      return ext_Number_Entry.Is_Exist(name, index);
+    case ext_Kind_Bool:
+      return ext_Bool_Entry.Is_Exist(name, index);
+    case ext_Kind_Bit_Vec:
+      return ext_Bit_Vec_Entry.Is_Exist(name, index);
+    case ext_Kind_Str:
+      return ext_Str_Entry.Is_Exist(name, index);
+    case ext_Kind_Sig:
+      return ext_Sig_Entry.Is_Exist(name, index);
+    case ext_Kind_Double:
+      return ext_Double_Entry.Is_Exist(name, index);
+    case ext_Kind_Str_List:
+      return ext_Str_List_Entry.Is_Exist(name, index);
+    case ext_Kind_Int_List:
+      return ext_Int_List_Entry.Is_Exist(name, index);
+    default:
+      // Generators, coverage objects and events have no keyword class yet.
+      return false;
+  }
+}
+
+int GetInt(const std::string& name, uint32_t index) { return ext_Number_Entry.Get(name, index); }
+bool GetInt(int& out, const std::string& name, uint32_t index) {
+  return get_Out(ext_Number_Entry, "Int", out, name, index);
+}
+
+bool GetBool(const std::string& name, uint32_t index) { return ext_Bool_Entry.Get(name, index); }
+bool GetBool(bool& out, const std::string& name, uint32_t index) {
+  return get_Out(ext_Bool_Entry, "Bool", out, name, index);
+}
+
+double GetDouble(const std::string& name, uint32_t index) { return ext_Double_Entry.Get(name, index); }
+bool GetDouble(double& out, const std::string& name, uint32_t index) {
+  return get_Out(ext_Double_Entry, "GetDouble", out, name, index);
+}
+
+const std::string& GetStr(const std::string& name, uint32_t index) {
+  std::string& text = last_Str();
+  if (ext_Str_Entry.Is_Exist(name, index)) text = ext_Str_Entry.Get(name, index);
+  return text;
+}
+bool GetStr(std::string& out, const std::string& name, uint32_t index) {
+  return get_Out(ext_Str_Entry, "Str", out, name, index);
+}
+
+KrvBitVec* GetBitVec(const std::string& name, uint32_t index) { return ext_Bit_Vec_Entry.Get(name, index); }
+bool GetBitVec(KrvBitVec& out, const std::string& name, uint32_t index) {
+  KrvBitVec* stored = nullptr;
+  if (!find_Exact(ext_Bit_Vec_Entry, "BitVec", stored, name, index)) return false;
+  out.Copy(*stored);
+  return true;
+}
+
+KrvSig* GetSig(const std::string& name, uint32_t index) { return ext_Sig_Entry.Get(name, index); }
+bool GetSig(KrvSig*& out, const std::string& name, uint32_t index) {
+  return get_Out(ext_Sig_Entry, "Sig", out, name, index);
+}
+bool GetSig(KrvSig& out, const std::string& name, uint32_t index) {
+  KrvSig* stored = nullptr;
+  if (!find_Exact(ext_Sig_Entry, "Sig", stored, name, index)) return false;
+  out.Init(stored->GetName());
+  return true;
+}
+
+std::vector<std::string>* GetStrList(const std::string& name, uint32_t index) {
+  return ext_Str_List_Entry.Get(name, index);
+}
+bool GetStrList(std::vector<std::string>& out, const std::string& name, uint32_t index) {
+  std::vector<std::string>* stored = nullptr;
+  if (!find_Exact(ext_Str_List_Entry, "GetStrList", stored, name, index)) return false;
+  out = *stored;
+  return true;
+}
+
+std::vector<int>* GetIntList(const std::string& name, uint32_t index) { return ext_Int_List_Entry.Get(name, index); }
+bool GetIntList(std::vector<int>& out, const std::string& name, uint32_t index) {
+  std::vector<int>* stored = nullptr;
+  if (!find_Exact(ext_Int_List_Entry, "GetIntList", stored, name, index)) return false;
+  out = *stored;
+  return true;
+}

@@ -1,0 +1,200 @@
+#include "krv_Ext_Entry_Manager.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "KrvConfig.h"
+#include "KrvUtil.h"
+#include "ext_Entry.h"
+
+std::map<std::string, ext_Entry*> krv_Ext_Entry_Manager::keyword_Map;
+bool krv_Ext_Entry_Manager::setup_Pending = true;
+std::string krv_Ext_Entry_Manager::current_File;
+std::string krv_Ext_Entry_Manager::current_Line;
+int krv_Ext_Entry_Manager::line_Counter = 1;
+FILE* krv_Ext_Entry_Manager::parse_Report = nullptr;
+uint64_t krv_Ext_Entry_Manager::error_Count = 0;
+std::vector<std::string> krv_Ext_Entry_Manager::open_Files;
+
+namespace {
+
+constexpr size_t max_Piece = 1023;
+
+std::vector<void (*)()>& reset_Hooks() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
+
+// One name per file, however it is reached, so that a cycle is seen.
+std::string resolved_Path(const std::string& name) {
+  char path[PATH_MAX];
+  return realpath(name.c_str(), path) ? std::string(path) : name;
+}
+
+}  // namespace
+
+// The report stays open for the run; each write is flushed so that it can be
+// read while the run goes on and is complete however the run ends.
+template <class... Args>
+void krv_Ext_Entry_Manager::report(const char* format, Args... args) {
+  if (!parse_Report) return;
+  std::fprintf(parse_Report, format, args...);
+  std::fflush(parse_Report);
+}
+
+std::vector<ext_Entry*>& krv_Ext_Entry_Manager::entry_List() {
+  static std::vector<ext_Entry*> list;
+  return list;
+}
+
+void krv_Ext_Entry_Manager::add_Reset_Hook(void (*hook)()) { reset_Hooks().push_back(hook); }
+
+void krv_Ext_Entry_Manager::reset() {
+  for (auto hook : reset_Hooks()) hook();
+  if (parse_Report) std::fclose(parse_Report);
+  parse_Report = nullptr;
+  current_File.clear();
+  current_Line.clear();
+  line_Counter = 1;
+  error_Count = 0;
+  open_Files.clear();
+}
+
+void krv_Ext_Entry_Manager::setup_Entries() {
+  if (!setup_Pending) return;
+  setup_Pending = false;
+  for (ext_Entry* entry : entry_List()) {
+    entry->on_Entry_Setup();
+    if (entry->is_Param_Set())
+      register_Entry(entry);
+    else
+      error("entry " + entry->get_Keyword() +
+                " is not update. you must call function  set_Entry_Param at your virtual function on_Entry_Setup()",
+            entry);
+  }
+}
+
+void krv_Ext_Entry_Manager::register_Entry(ext_Entry* entry) { keyword_Map.emplace(entry->get_Keyword(), entry); }
+
+ext_Entry* krv_Ext_Entry_Manager::find_Entry(const std::string& keyword) {
+  auto it = keyword_Map.find(keyword);
+  return it == keyword_Map.end() ? nullptr : it->second;
+}
+
+FILE* krv_Ext_Entry_Manager::open_File(const std::string& name, const char* mode) {
+  FILE* file = std::fopen(name.c_str(), mode);
+  if (!file) error("Failed to open file " + name);
+  return file;
+}
+
+bool krv_Ext_Entry_Manager::read_Piece(FILE* file, std::string& piece) {
+  piece.clear();
+  int c;
+  while (piece.size() < max_Piece && (c = std::getc(file)) != EOF) {
+    if (c == '\r') {
+      int next = std::getc(file);
+      if (next == '\n' || next == EOF)
+        c = '\n';
+      else
+        std::ungetc(next, file);
+    }
+    piece += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return !piece.empty();
+}
+
+bool krv_Ext_Entry_Manager::is_Ignored(const std::string& line) {
+  return line[0] == ' ' || is_Blank(line) || line[0] == '/' || (line.size() > 1 && line[1] == '/');
+}
+
+void krv_Ext_Entry_Manager::check_Start(bool& started, const char* line) {
+  if (line[0] == 'S' && get_First_Word(line) == "START:") started = true;
+}
+
+bool krv_Ext_Entry_Manager::is_Include(const char* line) {
+  return line[0] == 'I' && get_First_Word(line) == "INCLUDE:";
+}
+
+void krv_Ext_Entry_Manager::start_Read(const std::string& file) {
+  setup_Entries();
+  current_File = file;
+  if (!parse_Report) parse_Report = open_File(".//parse_Report.txt", "w");
+  FILE* in = open_File(file, "r");
+  krv_Print("start read file " + file);
+  report("start read file %s", file.c_str());
+  if (!in) return;
+  open_Files.push_back(resolved_Path(file));
+
+  bool started = false;
+  int count = 1;
+  std::string piece;
+  while (read_Piece(in, piece)) {
+    line_Counter = count;
+    report("read line %d %s", count, piece.c_str());
+    ++count;
+    if (piece.back() == '\n') piece.pop_back();
+    current_Line = piece;
+    if (is_Ignored(piece)) continue;
+    if (!started && !is_Include(piece.c_str())) {
+      check_Start(started, piece.c_str());
+      continue;
+    }
+    std::vector<std::string> tokens = split_Str(piece, ' ');
+    if (ext_Entry* entry = find_Entry(tokens[0])) {
+      if (!entry->parse_Line(tokens)) error("Parsing Error");
+    } else if (!started) {
+      do_Include(tokens);
+      current_File = file;
+    } else if (tokens[0] == "STOP:") {
+      finish_Read();
+      break;
+    } else {
+      error("Unrecognize current line, there is no entry with this key");
+    }
+  }
+  open_Files.pop_back();
+  std::fclose(in);
+}
+
+void krv_Ext_Entry_Manager::do_Include(const std::vector<std::string>& tokens) {
+  const std::string* name = tokens.size() > 1 ? &tokens[1] : nullptr;
+  if (!name || name->size() < 2 || name->front() != '"' || name->back() != '"') {
+    error("Include command without file name or name isn't surrounded by \"\".");
+    return;
+  }
+  std::string file = get_Str_Between(*name, '"', '"');
+  std::string path = resolved_Path(file);
+  for (const std::string& open : open_Files)
+    if (open == path) {
+      error("Include of file " + file + " is skipped: the file is already being read (include cycle)");
+      return;
+    }
+  if (open_Files.size() >= max_Include_Depth) {
+    error("Include of file " + file + " is skipped: includes nest deeper than " +
+          int_To_Str(static_cast<uint32_t>(max_Include_Depth)));
+    return;
+  }
+  start_Read(file);
+}
+
+void krv_Ext_Entry_Manager::finish_Read() {
+  krv_Print("Finished reading file " + current_File + " successfully");
+  report("Finished reading file %s  successfully \n", current_File.c_str());
+}
+
+void krv_Ext_Entry_Manager::error(const std::string& message, const ext_Entry* entry) {
+  count_Error();
+  krv_Print("Error ***: at krv_Ext_Entry_Manager");
+  krv_Print("The error is:");
+  krv_Print(message);
+  krv_Print("In start_Read() file " + current_File);
+  krv_Print("Line counter is " + int_To_Str(line_Counter));
+  krv_Print("Current line is: " + current_Line);
+  if (entry) {
+    krv_Print("Usage is:");
+    entry->print_Usage();
+  }
+  krv_Print("stop simulation");
+  KrvConfig::stop_Simulation(false);
+}

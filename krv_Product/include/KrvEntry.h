@@ -1,0 +1,69 @@
+// Configuration access: reading the entry file and fetching its entries by
+// name, or by name and index (the entry "NAME.3" is NAME with index 3).
+//
+// Each getter has two forms. The value form falls back from the indexed
+// entry to the one without index; a miss is reported, requests the stop and
+// gives the type's default value. The out form takes the exact key only; a
+// miss prints one "***ERROR: Get " line, leaves out unchanged and gives
+// false, and nothing stops.
+#ifndef KRV_ENTRY_H
+#define KRV_ENTRY_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class KrvBitVec;
+class KrvSig;
+
+enum ext_Entry_Kind : uint32_t {
+  ext_Kind_Generator = 0,
+  ext_Kind_Coverage = 1,
+  ext_Kind_Number = 2,
+  ext_Kind_Bool = 3,
+  ext_Kind_Bit_Vec = 4,
+  ext_Kind_Str = 5,
+  ext_Kind_Sig = 6,
+  ext_Kind_Event = 7,
+  ext_Kind_Double = 8,
+  ext_Kind_Str_List = 9,
+  ext_Kind_Int_List = 10,
+};
+
+// Reads the entry file and the files it includes. Every bad line is
+// reported and requests the stop; false when any error was reported.
+bool Read_Ext_File(const std::string& file);
+// The exact key, without falling back; false for an unknown kind.
+bool Is_Entry_Exist(const std::string& name, ext_Entry_Kind kind, uint32_t index = 0xFFFFFFFFu);
+
+int GetInt(const std::string& name, uint32_t index = 0xFFFFFFFFu);
+bool GetInt(int& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
+
+bool GetBool(const std::string& name, uint32_t index = 0xFFFFFFFFu);
+bool GetBool(bool& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
+
+double GetDouble(const std::string& name, uint32_t index = 0xFFFFFFFFu);
+bool GetDouble(double& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
+
+// One static text, refilled by each call that finds its key; a miss is
+// silent and returns the text of the last call that found one.
+const std::string& GetStr(const std::string& name, uint32_t index = 0xFFFFFFFFu);
+bool GetStr(std::string& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
+
+// Pointers returned by the value forms point into the registry and stay
+// valid for the run; the caller does not free them.
+KrvBitVec* GetBitVec(const std::string& name, uint32_t index = 0xFFFFFFFFu);
+bool GetBitVec(KrvBitVec& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
+
+KrvSig* GetSig(const std::string& name, uint32_t index = 0xFFFFFFFFu);
+bool GetSig(KrvSig*& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
+// out is initialised with the stored handle's name.
+bool GetSig(KrvSig& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
+
+std::vector<std::string>* GetStrList(const std::string& name, uint32_t index = 0xFFFFFFFFu);
+bool GetStrList(std::vector<std::string>& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
+
+std::vector<int>* GetIntList(const std::string& name, uint32_t index = 0xFFFFFFFFu);
+bool GetIntList(std::vector<int>& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
+
+#endif

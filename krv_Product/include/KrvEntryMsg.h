@@ -1,0 +1,29 @@
+// One-line debug and error reports whose behaviour the entry file sets:
+// KRV_DEBUG_LEVEL is the debug threshold (0 when missing), KRV_STOP_ON_ERROR
+// false lets the run go on after an error line. Both are read at every call.
+#ifndef KRV_ENTRY_MSG_H
+#define KRV_ENTRY_MSG_H
+
+#include <string>
+
+#include "KrvConfig.h"
+#include "KrvEntry.h"
+
+std::string get_Sim_Time_Str();
+
+// Printed when level reaches the threshold, and always for a negative level.
+static inline void krv_Debug_Msg(const std::string& message, int level) {
+  int threshold = 0;
+  GetInt(threshold, "KRV_DEBUG_LEVEL");
+  if (level >= threshold || level < 0) krv_Print("*** KRV DEBUG: " + message + " on Time: " + get_Sim_Time_Str());
+}
+
+// Printed, then the stop is requested for the end of the time step.
+static inline void krv_Error_Msg(const std::string& message) {
+  bool stop = true;
+  GetBool(stop, "KRV_STOP_ON_ERROR");
+  krv_Print("*** KRV ERROR: " + message + " on Time: " + get_Sim_Time_Str());
+  if (stop) KrvConfig::stop_Simulation(true);
+}
+
+#endif

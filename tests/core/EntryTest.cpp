@@ -1,0 +1,280 @@
+// The entry-file reader and the field step: line rules, includes, the parse
+// report, every bad line kind with its error block, and field conversion.
+#include <gmock/gmock.h>
+
+#include <climits>
+#include <cmath>
+
+#include "EntryTestSupport.h"
+#include "KrvCoreGlobals.h"
+#include "KrvUtil.h"
+#include "ext_Entry.h"
+
+#include <filesystem>
+
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+const std::string number_Usage = "NUMBER:  entry_Name value\nvalue could be in format hex or dec\n";
+
+struct BadLineCase {
+  const char* name;
+  const char* text;
+  std::string block;  // expected in the log, word for word
+};
+
+TEST_F(EntryTest, EachBadLineKindGivesItsBlockAndTheReadFails) {
+  const BadLineCase cases[] = {
+      {"unknown keyword", "START:\nFOO: x\nSTOP:\n",
+       manager_Block("Unrecognize current line, there is no entry with this key", "entries.txt", 2, "FOO: x")},
+      {"keyword in lower case", "START:\nnumber: X 1\n",
+       manager_Block("Unrecognize current line, there is no entry with this key", "entries.txt", 2, "number: X 1")},
+      {"second START:", "START:\nSTART:\n",
+       manager_Block("Unrecognize current line, there is no entry with this key", "entries.txt", 2, "START:")},
+      {"INCLUDE: after START:", "START:\nINCLUDE: \"x.txt\"\n",
+       manager_Block("Unrecognize current line, there is no entry with this key", "entries.txt", 2,
+                     "INCLUDE: \"x.txt\"")},
+      {"include without quotes", "INCLUDE: x.txt\n",
+       manager_Block("Include command without file name or name isn't surrounded by \"\".", "entries.txt", 1,
+                     "INCLUDE: x.txt")},
+      {"include without a name", "INCLUDE:\n",
+       manager_Block("Include command without file name or name isn't surrounded by \"\".", "entries.txt", 1,
+                     "INCLUDE:")},
+      {"too few fields", "START:\nNUMBER: X\n",
+       entry_Block("Parsing Error: Invalid Format - too few fields at the current line.", number_Usage) +
+           manager_Block("Parsing Error", "entries.txt", 2, "NUMBER: X")},
+      {"bool written TRUE", "START:\nBOOL: B TRUE\n",
+       field_Block(1, "ext_Bool", "BOOL: B TRUE", 2) + manager_Block("Parsing Error", "entries.txt", 2, "BOOL: B TRUE")},
+      {"bool written 1", "START:\n\tBOOL: B 1\n", field_Block(1, "ext_Bool", "\tBOOL: B 1", 2)},
+      {"double written abc", "START:\nDOUBLE: D abc\n", field_Block(1, "ext_Double", "DOUBLE: D abc", 2)},
+      {"numeral naming no number", "START:\nNUMBER: N RATE\n", field_Block(1, "ext_Numeral", "NUMBER: N RATE", 2)},
+      {"included file missing", "INCLUDE: \"none.txt\"\n",
+       manager_Block("Failed to open file none.txt", "none.txt", 1, "INCLUDE: \"none.txt\"")},
+  };
+  for (const BadLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    EXPECT_FALSE(read(c.text));
+    EXPECT_THAT(log(), HasSubstr(c.block));
+    EXPECT_TRUE(krv_Core().stop_Requested);
+  }
+}
+
+TEST_F(EntryTest, MissingFileIsReportedAndNothingIsRead) {
+  EXPECT_FALSE(Read_Ext_File("nope.txt"));
+  EXPECT_THAT(log(), HasSubstr(manager_Block("Failed to open file nope.txt", "nope.txt", 1, "") +
+                               "start read file nope.txt\n"));
+  EXPECT_EQ(read_File("parse_Report.txt"), "start read file nope.txt");
+}
+
+TEST_F(EntryTest, OneReadReportsEveryBadLineAndKeepsTheGoodOnes) {
+  EXPECT_FALSE(read("START:\nFOO: 1\nNUMBER: A 1\nBOOL: B yes\nNUMBER: C 3\nBAR:\nSTOP:\n"));
+  std::string text = log();
+  EXPECT_THAT(text, HasSubstr("Current line is: FOO: 1\n"));
+  EXPECT_THAT(text, HasSubstr("Line is BOOL: B yes\n"));
+  EXPECT_THAT(text, HasSubstr("Current line is: BAR:\n"));
+  EXPECT_THAT(text, HasSubstr("Finished reading file entries.txt successfully\n"));
+  EXPECT_EQ(GetInt("A"), 1);
+  EXPECT_EQ(GetInt("C"), 3);
+  EXPECT_FALSE(Is_Entry_Exist("B", ext_Kind_Bool));
+}
+
+TEST_F(EntryTest, CleanReadSucceedsAndStopsNothing) {
+  EXPECT_TRUE(read("START:\nNUMBER: A 1\nSTOP:\n"));
+  EXPECT_FALSE(krv_Core().stop_Requested);
+  EXPECT_THAT(log(), HasSubstr("start read file entries.txt\nFinished reading file entries.txt successfully\n"));
+}
+
+TEST_F(EntryTest, LineRulesDecideWhatIsRead) {
+  EXPECT_TRUE(read(
+      "NUMBER: BEFORE 1\n"     // a keyword before START: is ignored silently
+      "STOP:\n"                // and so is STOP:
+      " START:\n"              // START: only in the first column
+      "START:\n"
+      " NUMBER: BLANK 1\n"     // indented with a blank: ignored
+      "\tNUMBER: TAB 2\n"      // indented with a tab: read
+      "// NUMBER: C1 1\n"
+      "a/NUMBER: C2 1\n"       // second character '/'
+      "\n \t \n"
+      "NUMBER: EXTRA 3 more tokens\n"
+      "STOP:\n"
+      "NUMBER: AFTER 4\n"
+      "FOO: after stop is never read\n"));
+  for (const char* name : {"BEFORE", "BLANK", "C1", "C2", "AFTER"})
+    EXPECT_FALSE(Is_Entry_Exist(name, ext_Kind_Number)) << name;
+  EXPECT_EQ(GetInt("TAB"), 2);
+  EXPECT_EQ(GetInt("EXTRA"), 3);
+}
+
+TEST_F(EntryTest, FileWithoutStartDeclaresNothingAndWithoutStopKeepsItsEntries) {
+  EXPECT_TRUE(read("NUMBER: A 1\n", "a.txt"));
+  EXPECT_FALSE(Is_Entry_Exist("A", ext_Kind_Number));
+  EXPECT_TRUE(read("START:\nNUMBER: B 2", "b.txt"));
+  EXPECT_EQ(GetInt("B"), 2);
+  EXPECT_THAT(log(), Not(HasSubstr("Finished reading")));
+}
+
+TEST_F(EntryTest, IncludesNestAndReturnToTheIncludingFile) {
+  write_File("c.txt", "START:\nNUMBER: FROM_C 3\nSTOP:\nNUMBER: AFTER_C_STOP 9\n");
+  std::filesystem::create_directory("sub");
+  // Names are taken relative to the working directory, not the including file.
+  write_File("sub/b.txt", "INCLUDE: \"c.txt\"\nSTART:\nNUMBER: FROM_B FROM_C\nSTOP:\n");
+  EXPECT_FALSE(read("INCLUDE: \"sub/b.txt\"\nSTART:\nNUMBER: FROM_A FROM_B\nFOO:\nSTOP:\n"));
+  EXPECT_EQ(GetInt("FROM_A"), 3);
+  EXPECT_FALSE(Is_Entry_Exist("AFTER_C_STOP", ext_Kind_Number));
+  std::string text = log();
+  EXPECT_THAT(text, HasSubstr("start read file entries.txt\nstart read file sub/b.txt\nstart read file c.txt\n"
+                              "Finished reading file c.txt successfully\n"
+                              "Finished reading file sub/b.txt successfully\n"));
+  EXPECT_THAT(text, HasSubstr("In start_Read() file entries.txt\nLine counter is 4\nCurrent line is: FOO:\n"));
+}
+
+TEST_F(EntryTest, IncludeCyclesAreReportedAndSkipped) {
+  write_File("b.txt", "INCLUDE: \"entries.txt\"\nSTART:\nNUMBER: B 2\nSTOP:\n");
+  EXPECT_FALSE(read("INCLUDE: \"./entries.txt\"\nINCLUDE: \"b.txt\"\nSTART:\nNUMBER: A 1\nSTOP:\n"));
+  EXPECT_EQ(GetInt("A"), 1);
+  EXPECT_EQ(GetInt("B"), 2);
+  std::string text = log();
+  EXPECT_THAT(text, HasSubstr(manager_Block(
+                        "Include of file ./entries.txt is skipped: the file is already being read (include cycle)",
+                        "entries.txt", 1, "INCLUDE: \"./entries.txt\"")));
+  EXPECT_THAT(text, HasSubstr(manager_Block(
+                        "Include of file entries.txt is skipped: the file is already being read (include cycle)",
+                        "b.txt", 1, "INCLUDE: \"entries.txt\"")));
+}
+
+TEST_F(EntryTest, IncludesNestedTooDeepAreReportedOnce) {
+  // f0 includes f1 includes f2 ... each holds one number.
+  const int files = 40;
+  for (int i = 1; i < files; ++i)
+    write_File("f" + std::to_string(i) + ".txt", "INCLUDE: \"f" + std::to_string(i + 1) + ".txt\"\nSTART:\nNUMBER: N" +
+                                                     std::to_string(i) + " " + std::to_string(i) + "\nSTOP:\n");
+  EXPECT_FALSE(read("INCLUDE: \"f1.txt\"\nSTART:\nNUMBER: N0 0\nSTOP:\n", "f0.txt"));
+  EXPECT_EQ(GetInt("N31"), 31);
+  EXPECT_FALSE(Is_Entry_Exist("N32", ext_Kind_Number));
+  std::string text = log();
+  EXPECT_THAT(text, HasSubstr(manager_Block("Include of file f32.txt is skipped: includes nest deeper than 32",
+                                            "f31.txt", 1, "INCLUDE: \"f32.txt\"")));
+  EXPECT_EQ(text.find("nest deeper"), text.rfind("nest deeper"));
+}
+
+TEST_F(EntryTest, ParseReportHoldsEveryLineReadAcrossIncludes) {
+  write_File("inc.txt", "START:\nNUMBER: I 1\nSTOP:\n");
+  EXPECT_TRUE(read("// head\nINCLUDE: \"inc.txt\"\nSTART:\nNUMBER: A 1\nSTOP:\nNOT READ\n"));
+  EXPECT_EQ(read_File("parse_Report.txt"),
+            "start read file entries.txtread line 1 // head\nread line 2 INCLUDE: \"inc.txt\"\n"
+            "start read file inc.txtread line 1 START:\nread line 2 NUMBER: I 1\nread line 3 STOP:\n"
+            "Finished reading file inc.txt  successfully \n"
+            "read line 3 START:\nread line 4 NUMBER: A 1\nread line 5 STOP:\n"
+            "Finished reading file entries.txt  successfully \n");
+}
+
+TEST_F(EntryTest, LongLinesAreReadInPiecesOf1023Characters) {
+  std::string first = "NUMBER: A 7";
+  first.resize(1023, ' ');
+  // The second piece of the long line is read and counted as a line of its own.
+  EXPECT_FALSE(read("START:\n" + first + "BAD: x\nNUMBER: C 9\n" + std::string(5000, 'y') + "\nSTOP:\n"));
+  EXPECT_EQ(GetInt("A"), 7);
+  EXPECT_EQ(GetInt("C"), 9);
+  std::string text = log();
+  EXPECT_THAT(text, HasSubstr("Line counter is 3\nCurrent line is: BAD: x\n"));
+  // 5000 characters: four full pieces and one of 908 with its line end.
+  EXPECT_THAT(text, HasSubstr("Line counter is 9\nCurrent line is: " + std::string(908, 'y') + "\n"));
+  EXPECT_THAT(read_File("parse_Report.txt"), HasSubstr("read line 10 STOP:\n"));
+}
+
+TEST_F(EntryTest, CrlfFileReadsLikeTheLfFile) {
+  std::string exact(1022, 'z');  // 1022 characters and a line end fill one piece exactly
+  std::string lf = "START:\nNUMBER: A 0x10\nSTR: S \"text\"\n" + exact + "\nBOOL: B true\nSTOP:\n";
+  std::string crlf = replace_All(lf, "\n", "\r\n");
+  set_Mark();
+  EXPECT_FALSE(read(lf, "lf.txt"));  // the line of z is no keyword line
+  std::string lf_Report = read_File("parse_Report.txt");
+  std::string lf_Log = log_Since_Mark();
+  EXPECT_THAT(lf_Log, HasSubstr("Line counter is 4\n"));
+  TearDown();
+  SetUp();
+  set_Mark();
+  EXPECT_FALSE(read(crlf, "lf.txt"));
+  EXPECT_EQ(read_File("parse_Report.txt"), lf_Report);
+  EXPECT_EQ(log_Since_Mark(), lf_Log);
+  EXPECT_EQ(GetInt("A"), 16);
+  EXPECT_EQ(GetStr("S"), "text");
+  EXPECT_TRUE(GetBool("B"));
+}
+
+struct FieldCase {
+  const char* token;
+  int32_t number;
+};
+
+TEST_F(EntryTest, NumeralFieldForms) {
+  const FieldCase cases[] = {
+      {"0x1F", 31},       {"4'b101", 5},           {"2.9", 2},          {"-5", -5},
+      {"RATE", 12},       {"MACRO", 12},           {"LIST_B", 1},       {"4294967297", 1},
+      {"1e40", INT32_MAX}, {"-1e40", INT32_MIN},   {"1e400", INT32_MAX}, {"-1e400", INT32_MIN},
+  };
+  std::string text = "START:\nNUMBER: RATE 12\nSTR: MACRO 0xC\nEXT_ENUM_LIST: \"LIST_A,LIST_B\"\n";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    text += "NUMBER: N" + std::to_string(i) + " " + cases[i].token + "\n";
+  EXPECT_TRUE(read(text));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(GetInt("N" + std::to_string(i)), cases[i].number) << cases[i].token;
+}
+
+TEST_F(EntryTest, MacrosReplaceOnceAndNeverTheName) {
+  // NAME_M names the text "5" but is no number; a STR: text naming a number is not followed.
+  EXPECT_FALSE(read("START:\nNUMBER: FIVE 5\nSTR: NAME_M 5\nSTR: TO_FIVE FIVE\nNUMBER: NAME_M 7\n"
+                    "NUMBER: VIA TO_FIVE\nSTR: TOP tb.dut.\nSTR: PATH TOP\nSTR: A B\nSTR: B text\nSTR: CHAIN A\n"));
+  EXPECT_EQ(GetInt("NAME_M"), 7);
+  EXPECT_FALSE(Is_Entry_Exist("VIA", ext_Kind_Number));
+  EXPECT_THAT(log(), HasSubstr(field_Block(1, "ext_Numeral", "NUMBER: VIA TO_FIVE", 6)));
+  EXPECT_EQ(GetStr("PATH"), "tb.dut.");
+  EXPECT_EQ(GetStr("CHAIN"), "B");  // A's text, not followed on to B's
+}
+
+TEST_F(EntryTest, DoubleAndStringFieldForms) {
+  EXPECT_TRUE(read("START:\nDOUBLE: D1 1e-3\nDOUBLE: D2 7\nDOUBLE: D3 1e400\nDOUBLE: D4 0x10\n"
+                   "STR: S1 \"a\nSTR: S2 \"\nSTR: S3 \"abc\"\nSTR: S4 plain\nSTR: S5 \"ab\"c\n"));
+  EXPECT_DOUBLE_EQ(GetDouble("D1"), 0.001);
+  EXPECT_DOUBLE_EQ(GetDouble("D2"), 7.0);
+  EXPECT_TRUE(std::isinf(GetDouble("D3")));
+  EXPECT_DOUBLE_EQ(GetDouble("D4"), 0.0);  // a hexadecimal text read as a decimal floating number
+  EXPECT_EQ(GetStr("S1"), "");
+  EXPECT_EQ(GetStr("S2"), "");
+  EXPECT_EQ(GetStr("S3"), "abc");
+  EXPECT_EQ(GetStr("S4"), "plain");
+  EXPECT_EQ(GetStr("S5"), "ab\"");
+  for (const char* bad : {"nan", "inf", "-inf"}) {
+    set_Mark();
+    EXPECT_FALSE(read(std::string("START:\nDOUBLE: X ") + bad + "\n", "bad.txt")) << bad;
+    EXPECT_THAT(log_Since_Mark(), HasSubstr("Field number 1 should be ext_Double but it is not")) << bad;
+  }
+}
+
+TEST_F(EntryTest, FieldErrorNamesTheFieldNumber) {
+  krv_Translate_Field field(ext_Numeral, 3);
+  EXPECT_FALSE(field.translate("abc", true));
+  EXPECT_THAT(log(), HasSubstr("Field number 3 should be ext_Numeral but it is not\n"));
+}
+
+// A keyword class declared with a bad first field is refused.
+class bad_First_Field : public ext_Entry {
+ public:
+  void on_Entry_Setup() override { set_Entry_Param("BAD_FIRST:", ext_Numeral, ext_Numeral); }
+  void on_Entry_Read() override {}
+};
+
+TEST_F(EntryTest, FormatMustStartWithTheName) {
+  read("");  // the reader's own setup is done before this object exists
+  static bad_First_Field entry;
+  entry.on_Entry_Setup();
+  EXPECT_FALSE(entry.is_Param_Set());
+  EXPECT_EQ(entry.get_Field_Count(), 0);
+  EXPECT_THAT(log(), HasSubstr("Error ***: at \nThe error is:\nFirst field should be of type external string "
+                               "(the entry name) but it is not\nFormat is:\nStopping simulation!\n"));
+}
+
+}  // namespace
