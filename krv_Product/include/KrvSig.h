@@ -16,6 +16,10 @@
 
 class KrvSigImpl;
 class krv_User_Cb;
+class KrvSigBitRef;
+class KrvSigRangeRef;
+class KrvSigValue;
+class KrvSigFormat;
 
 // Views of a signal's value.
 enum KrvLogicMode : uint32_t { x_Logic = 0, z_Logic = 1, val_Logic = 2 };
@@ -43,6 +47,23 @@ class KrvSig : public KrvEventHandle {
   // One character per bit, most significant first: '0', '1', 'X' or 'Z'.
   const char* GetLogicStr() const;
   const char* GetLogicStr(uint32_t lo, uint32_t hi) const;
+  // Text of the 2-state value: 0 decimal, 1 binary, 2 hexadecimal. Bits lo..hi
+  // count as the signal is declared; hi past the signal gives a note, no stop.
+  const char* GetStr(uint32_t mode) const;
+  const char* GetStr(uint32_t lo, uint32_t hi, uint32_t mode) const;
+  // Binary (1) or hexadecimal (2) digits; bits lo..hi count from the
+  // right-hand end whatever the declaration; hi past the signal gives a note.
+  const std::string& ToString(int mode) const;
+  const std::string& ToString(uint32_t lo, uint32_t hi, int mode) const;
+
+  // Proxies (KrvSigRef.h): a bit, a slice, a view in a KrvLogicMode, a print
+  // format. Index vectors count with their first word.
+  KrvSigBitRef& operator[](uint32_t i);
+  KrvSigBitRef& operator[](const KrvBitVec& i);
+  KrvSigRangeRef& operator()(uint32_t a, uint32_t b);
+  KrvSigRangeRef& operator()(const KrvBitVec& a, const KrvBitVec& b);
+  KrvSigValue& Value(uint32_t mode);
+  KrvSigFormat& Format(uint32_t print_Mode);
 
   // Whole writes: the value fitted to the signal's width.
   KrvBitVec& operator=(const KrvBitVec& value);
@@ -128,6 +149,9 @@ KRV_SIG_LEFT(>>)
 KRV_SIG_LEFT(<<)
 #undef KRV_SIG_LEFT
 
+// The 2-state value in decimal.
+std::ostream& operator<<(std::ostream& out, const KrvSig& s);
+
 bool operator==(uint32_t a, const KrvSig& s);
 bool operator!=(uint32_t a, const KrvSig& s);
 bool operator>(uint32_t a, const KrvSig& s);
@@ -165,4 +189,7 @@ int32_t krv_Get_Time_Precision();
 // Writes the design hierarchy (modules, their nets and registers) into the file.
 void print_Hdl_Hierarchy(const std::string& file_Name);
 
+#include "KrvSigRef.h"
+
 #endif
+

@@ -38,6 +38,7 @@ IcarusCurrent::~IcarusCurrent() { icarus_State().current = saved_; }
 PLI_INT32 deliver(IcarusInstance* instance, p_tffn routine, PLI_INT32 reason) {
   if (!routine) return 0;
   IcarusCurrent current(instance);
+  IcarusFrameworkCall call;
   return routine(instance->cell->data, reason);
 }
 

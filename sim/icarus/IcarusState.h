@@ -67,6 +67,18 @@ struct IcarusWalk {
 
 using IcarusWatchKey = std::tuple<vpiHandle, p_vc_fn, void*>;
 
+// The tf_nodeinfo image of one memory argument: a copy of the design's words
+// kept in step with the design around every entry into the framework
+// (IcarusMemory.cpp).
+struct IcarusMemory {
+  std::string name;
+  std::vector<vpiHandle> words;  // image position k: the word of index low + k
+  int width = 0;
+  int groups = 0;                // bytes of one aval (and one bval) part
+  std::vector<PLI_BYTE8> image;   // what the framework reads and writes
+  std::vector<PLI_BYTE8> shadow;  // the words as last exchanged with the design
+};
+
 class IcarusState {
  public:
   std::vector<std::unique_ptr<IcarusInstance>> instances;  // in compile order
@@ -78,6 +90,7 @@ class IcarusState {
   std::vector<std::unique_ptr<IcarusWatch>> retired;  // deleted inside their own routine
   IcarusWalk object_walk;
   IcarusWalk child_walk;
+  std::vector<std::unique_ptr<IcarusMemory>> memories;
 
   // The instance behind a tf_getinstance result; null (and an error) otherwise.
   IcarusInstance* find(void* instance, const char* routine);
@@ -104,6 +117,19 @@ class IcarusCurrent {
 
  private:
   IcarusInstance* saved_;
+};
+
+// Every entry into the framework (a task routine, a value-change routine) runs
+// inside one of these: on entry the memory images take the design's words, on
+// exit the words the framework changed go to the design (IcarusMemory.cpp).
+void memories_Enter();
+void memories_Leave();
+class IcarusFrameworkCall {
+ public:
+  IcarusFrameworkCall() { memories_Enter(); }
+  ~IcarusFrameworkCall() { memories_Leave(); }
+  IcarusFrameworkCall(const IcarusFrameworkCall&) = delete;
+  IcarusFrameworkCall& operator=(const IcarusFrameworkCall&) = delete;
 };
 
 // 10^exponent; 1 for a negative exponent.

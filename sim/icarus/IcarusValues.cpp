@@ -57,6 +57,7 @@ PLI_INT32 value_Change_Cb(p_cb_data data) {
   ++watch->running;
   {
     IcarusCurrent current(watch->instance);
+    IcarusFrameworkCall call;
     watch->routine(&record);
   }
   --watch->running;

@@ -1,5 +1,6 @@
 #include "KrvRegistry.h"
 
+#include "KrvHdlMemImpl.h"
 #include "KrvSigImpl.h"
 #include "krv_Signal_Cb.h"
 #include "krv_Wire.h"
@@ -8,4 +9,5 @@ KrvRegistry::~KrvRegistry() {
   for (auto& entry : signal_Cbs) delete entry.second;
   for (auto& entry : signals) delete entry.second;
   for (auto& entry : wires) delete entry.second;
+  for (auto& entry : memories) delete entry.second;
 }

@@ -1,5 +1,8 @@
 #include "KrvSig.h"
 
+#include <ostream>
+
+#include "KrvBitVecText.h"
 #include "KrvConfig.h"
 #include "KrvPli.h"
 #include "KrvRegistry.h"
@@ -95,6 +98,64 @@ const char* KrvSig::GetLogicStr(uint32_t lo, uint32_t hi) const {
     if (z.GetBit(lo + i)) c = 'Z';
   }
   return text.c_str();
+}
+
+const char* KrvSig::GetStr(uint32_t mode) const {
+  KrvSigImpl* r = checked();
+  return r ? r->GetVal().GetStr(mode) : "";
+}
+
+const char* KrvSig::GetStr(uint32_t lo, uint32_t hi, uint32_t mode) const {
+  KrvSigImpl* r = checked();
+  if (!r) return "";
+  if (lo > hi) std::swap(lo, hi);
+  if (hi >= r->get_Width()) {
+    krv_Bit_Vec_Str.note =
+        std::to_string(hi) + " is out of range 0 - " + std::to_string(static_cast<int64_t>(r->get_Width()) - 1);
+    return krv_Bit_Vec_Str.note.c_str();
+  }
+  return krv_Sig_Refs.range(r, lo, hi).Eval()->GetStr(mode);
+}
+
+const std::string& KrvSig::ToString(int mode) const {
+  static std::string text;
+  KrvSigImpl* r = checked();
+  text = r ? r->GetVal().ToStr(static_cast<uint32_t>(mode)) : "";
+  return text;
+}
+
+const std::string& KrvSig::ToString(uint32_t lo, uint32_t hi, int mode) const {
+  static std::string text;
+  KrvSigImpl* r = checked();
+  if (!r) {
+    text.clear();
+    return text;
+  }
+  if (lo > hi) std::swap(lo, hi);
+  if (hi >= r->get_Width())
+    text = "index " + std::to_string(hi) + " is out of range 0-" + std::to_string(r->get_Width());
+  else
+    text = r->GetVal().GetRange(lo, hi).ToStr(static_cast<uint32_t>(mode));
+  return text;
+}
+
+// A handle without a record reports here and gets a proxy that addresses no
+// signal, so nothing reaches the simulator.
+KrvSigBitRef& KrvSig::operator[](uint32_t i) { return krv_Sig_Refs.bit(checked(), i); }
+
+KrvSigBitRef& KrvSig::operator[](const KrvBitVec& i) { return (*this)[i.ToUint()]; }
+
+KrvSigRangeRef& KrvSig::operator()(uint32_t a, uint32_t b) { return krv_Sig_Refs.range(checked(), a, b); }
+
+KrvSigRangeRef& KrvSig::operator()(const KrvBitVec& a, const KrvBitVec& b) { return (*this)(a.ToUint(), b.ToUint()); }
+
+KrvSigValue& KrvSig::Value(uint32_t mode) { return krv_Sig_Refs.value(checked(), mode); }
+
+KrvSigFormat& KrvSig::Format(uint32_t print_Mode) { return krv_Sig_Refs.format(checked(), print_Mode); }
+
+std::ostream& operator<<(std::ostream& out, const KrvSig& s) {
+  KrvBitVec value = s.GetValue();
+  return out << value;
 }
 
 KrvBitVec& KrvSig::write_Whole() {

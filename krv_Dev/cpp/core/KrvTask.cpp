@@ -2,6 +2,7 @@
 #include "KrvConfig.h"
 #include "KrvConsoleBuf.h"
 #include "KrvCoreGlobals.h"
+#include "KrvHdlMemImpl.h"
 #include "KrvKernel.h"
 #include "KrvMain.h"
 #include "KrvPli.h"
@@ -13,6 +14,7 @@ static KrvConsoleBuf krv_Console_Buf;
 
 s_tfcell veriusertfs[] = {
     {usertask, 0, krv_vls_misc, nullptr, krv_vls_misc, krv_vls_misc, "$krv", 0, nullptr, nullptr, {}},
+    {usertask, 0, krv_Mem_Call, nullptr, nullptr, nullptr, "$krv_Memory", 0, nullptr, nullptr, {}},
     {0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, {}},
 };
 

@@ -1,0 +1,110 @@
+#include "KrvCrc.h"
+
+#include <cstdio>
+
+#include "KrvBitVec.h"
+#include "KrvConfig.h"
+
+namespace {
+
+// 2^width - 1 for width 1..32 without a shift by 32.
+uint32_t width_Mask(uint32_t width) { return 0xFFFFFFFFu >> (32 - width); }
+
+}  // namespace
+
+void KrvCrc::error(const std::string& message) const {
+  krv_Print("Error ***: from KrvCrc object");
+  krv_Print("The error is " + message);
+  krv_Print("stop simulation");
+  KrvConfig::stop_Simulation(false);
+}
+
+void KrvCrc::init(uint32_t width_Bits, uint32_t poly_Value, uint32_t init_Crc, uint32_t xor_Out, bool reflect_Flag) {
+  if (width_Bits < min_Width || width_Bits > max_Width) {
+    error("CRC width " + std::to_string(width_Bits) + " is out of range 8-32");
+    width_Bits = width_Bits < min_Width ? min_Width : max_Width;
+  }
+  width = width_Bits;
+  poly = poly_Value;
+  init_Value = init_Crc;
+  xorout = xor_Out;
+  reflected = reflect_Flag;
+  mask = width_Mask(width);
+  build_Table();
+}
+
+void KrvCrc::build_Table() {
+  if (reflected) {
+    uint32_t rp = reflect(poly);
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i;
+      for (int k = 0; k < 8; ++k) r = (r & 1) ? (r >> 1) ^ rp : r >> 1;
+      table[i] = r & mask;
+    }
+    return;
+  }
+  uint32_t top = 1u << (width - 1);
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t r = i << (width - 8);
+    for (int k = 0; k < 8; ++k) r = ((r & top) ? (r << 1) ^ poly : r << 1) & mask;
+    table[i] = r;
+  }
+}
+
+uint32_t KrvCrc::reflect(uint32_t v) const {
+  uint32_t r = 0;
+  for (uint32_t i = 0; i < width; ++i)
+    if (v >> i & 1) r |= 1u << (width - 1 - i);
+  return r;
+}
+
+// The running value may keep bits above the width between steps; only
+// results are masked.
+void KrvCrc::step(uint8_t b) {
+  if (reflected)
+    crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  else
+    crc = table[((crc >> (width - 8)) ^ b) & 0xFF] ^ (crc << 8);
+}
+
+// An engine never given its parameters has no table to run on.
+bool KrvCrc::ready() const {
+  if (width != 0) return true;
+  error("KrvCrc used before init");
+  return false;
+}
+
+uint32_t KrvCrc::update(const KrvBitVec& v) {
+  if (!ready()) return 0;
+  uint32_t bytes = (v.GetSize() + 7) / 8;
+  for (uint32_t i = 0; i < bytes; ++i) step(static_cast<uint8_t>(v.GetByte(i)));
+  last = (crc ^ xorout) & mask;
+  return last;
+}
+
+uint32_t KrvCrc::update_Bytes(const uint8_t* buf, uint32_t n) {
+  if (!ready()) return 0;
+  if (!buf && n > 0) {
+    error("update_Bytes of a null buffer");
+    return (crc ^ xorout) & mask;
+  }
+  for (uint32_t i = 0; i < n; ++i) step(buf[i]);
+  return (crc ^ xorout) & mask;
+}
+
+bool KrvCrc::write_Table(const std::string& file, const std::string& name) const {
+  FILE* out = std::fopen(file.c_str(), "w");
+  if (!out) {
+    error("could not open " + file + " to write the CRC table");
+    return false;
+  }
+  std::fprintf(out, "const unsigned long %s[256] = {\n", name.c_str());
+  for (uint32_t i = 0; i < 256; ++i) {
+    std::fprintf(out, "%-8d", static_cast<int32_t>(table[i]));
+    if (i != 255) std::fputc(',', out);
+    if (i % 8 == 7) std::fputc('\n', out);
+  }
+  std::fputs("};\n", out);
+  std::fclose(out);
+  return true;
+}

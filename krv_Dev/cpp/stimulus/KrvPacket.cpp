@@ -1,0 +1,174 @@
+#include "KrvPacket.h"
+
+#include "KrvBasePacketGenerator.h"
+#include "KrvConfig.h"
+#include "KrvStimGlobals.h"
+
+KrvPacket::KrvPacket() { is_Packet = true; }
+
+KrvPacket::~KrvPacket() {
+  delete collect_Iter;
+  delete iteration_Iter;
+}
+
+void KrvPacket::error(const std::string& msg) const {
+  krv_Print("Error ***: from KrvPacket object");
+  krv_Print("object name is " + name);
+  krv_Print("The error is " + msg);
+  krv_Print("stop simulation");
+  KrvConfig::stop_Simulation(false);
+}
+
+void KrvPacket::set_Store_Values(bool value) { krv_Stim().store_Values = value; }
+bool KrvPacket::get_Store_Values() { return krv_Stim().store_Values; }
+
+void KrvPacket::Set(uint32_t status_Value, uint32_t source_Value, const std::string& name_Text) {
+  status = status_Value;
+  source = source_Value;
+  name = name_Text;
+}
+
+void KrvPacket::AddField(KrvField* f) {
+  if (!f) {
+    error("a null field can not be added");
+    return;
+  }
+  f->field_Index = GetFieldCount();
+  fields.pushBack(f);
+}
+
+// A packet without fields has no field 0: the caller gets a detached 32-bit
+// zero field, rebuilt for each such lookup.
+KrvField& KrvPacket::field_At(uint32_t i) {
+  KrvField* f = fields[i];
+  if (f) return *f;
+  KrvField& spare = krv_Stim().no_Field;
+  spare.Resize(32);
+  spare = 0u;
+  return spare;
+}
+
+KrvField& KrvPacket::GetField(uint32_t i) {
+  if (i >= GetFieldCount())
+    error("index " + std::to_string(i) + " is out of range 0-" + std::to_string(GetFieldCount()));
+  return field_At(i);
+}
+
+KrvField& KrvPacket::GetField(const std::string& field_Name) {
+  if (!generator) {
+    error("no generator holds the field names, field " + field_Name + " is not found");
+    return GetField(0);
+  }
+  uint32_t index = generator->GetInfoIndex(field_Name);
+  return index < KrvBasePacketGenerator::no_Index ? GetField(index) : GetField(0);
+}
+
+KrvField& KrvPacket::GetField(const std::string& field_Name, bool& found) {
+  found = false;
+  for (uint32_t i = 0; i < GetFieldCount(); ++i) {
+    KrvField& f = *fields[i];
+    if (!f.IsPhysical()) continue;
+    if (f.IsPacket()) {
+      KrvField& inner = static_cast<KrvPacket&>(f).GetField(field_Name, found);
+      if (found) return inner;
+    } else if (GetFieldName(&f) == field_Name) {
+      found = true;
+      return f;
+    }
+  }
+  return GetField(0);
+}
+
+std::string KrvPacket::GetFieldName(const KrvField* f) const {
+  if (!generator || !f) return "";
+  return generator->GetFieldName(*f);
+}
+
+uint32_t KrvPacket::GetSize() const {
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i < GetFieldCount(); ++i) {
+    const KrvField* f = fields[i];
+    if (f->IsPhysical()) sum += f->KrvBitVec::GetSize();
+  }
+  return sum;
+}
+
+KrvBitVec& KrvPacket::Flatten(uint32_t n) {
+  concat.Resize(0);
+  for (uint32_t i = 0; i < n && i < GetFieldCount(); ++i) {
+    KrvField* f = fields[i];
+    if (f->IsPhysical()) concat.Copy(concat.Concat(f->GetValue()));
+  }
+  return concat;
+}
+
+bool KrvPacket::refresh_Value() {
+  for (uint32_t i = 0; i < GetFieldCount(); ++i) fields[i]->refresh_Value();
+  return true;
+}
+
+void KrvPacket::Generate(KrvBasePacketGenerator* gen) {
+  generator = gen;
+  for (uint32_t i = 0; i < GetFieldCount(); ++i) {
+    KrvField* f = fields[i];
+    if (!f->IsPhysical()) continue;
+    KrvFieldInfo* info = gen ? gen->GetInfo(i) : nullptr;
+    f->GenValue(info ? info->user_Arg : nullptr);
+  }
+}
+
+namespace {
+
+uint32_t physical_Count(const KrvFastList<KrvField*>& list) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < static_cast<uint32_t>(list.getSize()); ++i)
+    if (list[i]->IsPhysical()) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Pairs the k-th physical fields. Values are the fields' own values, for a
+// nested packet its concatenation, so nested contents are compared too.
+bool KrvPacket::operator==(const KrvPacket& other_Const) {
+  KrvPacket& other = const_cast<KrvPacket&>(other_Const);
+  if (physical_Count(fields) != physical_Count(other.fields)) return false;
+  uint32_t j = 0;
+  for (uint32_t i = 0; i < GetFieldCount(); ++i) {
+    KrvField* a = fields[i];
+    if (!a->IsPhysical()) continue;
+    while (!other.fields[j]->IsPhysical()) ++j;
+    KrvField* b = other.fields[j++];
+    if (a->GetSize() != b->GetSize()) return false;
+    if (!(a->GetValue() == b->GetValue())) return false;
+  }
+  return true;
+}
+
+KrvPacket& KrvPacket::operator=(const KrvPacket& other_Const) {
+  if (this == &other_Const) return *this;
+  KrvPacket& other = const_cast<KrvPacket&>(other_Const);
+  if (physical_Count(fields) != physical_Count(other.fields)) {
+    error("could not copy (operator =) packet to this packet, fields size are not equal");
+    return *this;
+  }
+  uint32_t n = GetFieldCount() < other.GetFieldCount() ? GetFieldCount() : other.GetFieldCount();
+  for (uint32_t i = 0; i < n; ++i) {
+    KrvField* to = fields[i];
+    KrvField* from = other.fields[i];
+    to->GetValue().Copy(from->GetValue());
+    to->field_Index = from->field_Index;
+    to->physical = from->IsPhysical();
+  }
+  return *this;
+}
+
+// A packet with no generator has no pool to go back to: only its stream
+// state is freed.
+void KrvPacket::Release() {
+  delete collect_Iter;
+  delete iteration_Iter;
+  collect_Iter = nullptr;
+  iteration_Iter = nullptr;
+  if (generator) generator->AddPackets(this, 1);
+}
