@@ -29,6 +29,7 @@ class KrvBitVecBitRef;
 class KrvBitVecRangeRef;
 class KrvBitVecFormat;
 class KrvBitVecTempPool;
+class KrvGen;
 
 // Layout facts of one width; never changed once made.
 struct KrvBitVecSize {
@@ -142,6 +143,11 @@ class KrvBitVec {
   // Reverses the order of the units of `unit` bits in place; a short top unit
   // lands in the lowest bits. Units keep their inner bit order.
   void Reverse(uint32_t unit);
+
+  // A value from the generator: fill false assigns one gen value; fill true
+  // fills from bit 0 up in chunks of the generator's width, a last partial
+  // chunk cut to the bits left (width 0: one chunk over the whole vector).
+  void Generate(KrvGen& gen, bool fill);
 
   // Text forms. A returned text lives in a shared buffer that the next
   // conversion of the same kind overwrites: print or copy it at once.
