@@ -62,6 +62,8 @@ class KrvSigImpl {
   void fetch_Write();
   void queue();
   bool is_Queued() const;
+  bool writable() const;
+  void set_Masked_Bits(bool x);
 
   bool bound = false;
   uint32_t width = 0;

@@ -102,6 +102,12 @@ void KrvSigImpl::fetch_Read() {
   acc_fetch_value(read_Handle, "%%", &read_Buffer);
 }
 
+// An unbound record is never written; the attempt is reported.
+bool KrvSigImpl::writable() const {
+  if (!bound) error("Signal " + name + " not exists could not set value");
+  return bound;
+}
+
 bool KrvSigImpl::is_Queued() const { return drive_Stamp == step(); }
 
 void KrvSigImpl::queue() {
@@ -159,10 +165,7 @@ void KrvSigImpl::AssignVal() {
 }
 
 void KrvSigImpl::SetBit(uint32_t index, bool bit) {
-  if (!bound) {
-    error("Signal " + name + " not exists could not set value");
-    return;
-  }
+  if (!writable()) return;
   if (index >= width) {
     error("index " + std::to_string(index) + " is out of range ");
     return;
@@ -175,39 +178,25 @@ void KrvSigImpl::SetBit(uint32_t index, bool bit) {
   queue();
 }
 
-void KrvSigImpl::SetXBits() {
-  if (!bound) {
-    error("Signal " + name + " not exists could not set value");
-    return;
-  }
+// The bits set in the record's vector become x (aval 1) or z (aval 0), bval 1.
+void KrvSigImpl::set_Masked_Bits(bool x) {
+  if (!writable()) return;
   if (!is_Queued()) acc_fetch_value(write_Handle, "%%", &write_Buffer);
   for (uint32_t w = 0; w < write_Words.size(); ++w) {
     uint32_t mask = value.GetUint(w);
-    write_Words[w].aval = static_cast<PLI_INT32>(static_cast<uint32_t>(write_Words[w].aval) | mask);
+    uint32_t aval = static_cast<uint32_t>(write_Words[w].aval);
+    write_Words[w].aval = static_cast<PLI_INT32>(x ? aval | mask : aval & ~mask);
     write_Words[w].bval = static_cast<PLI_INT32>(static_cast<uint32_t>(write_Words[w].bval) | mask);
   }
   queue();
 }
 
-void KrvSigImpl::SetZBits() {
-  if (!bound) {
-    error("Signal " + name + " not exists could not set value");
-    return;
-  }
-  if (!is_Queued()) acc_fetch_value(write_Handle, "%%", &write_Buffer);
-  for (uint32_t w = 0; w < write_Words.size(); ++w) {
-    uint32_t mask = value.GetUint(w);
-    write_Words[w].aval = static_cast<PLI_INT32>(static_cast<uint32_t>(write_Words[w].aval) & ~mask);
-    write_Words[w].bval = static_cast<PLI_INT32>(static_cast<uint32_t>(write_Words[w].bval) | mask);
-  }
-  queue();
-}
+void KrvSigImpl::SetXBits() { set_Masked_Bits(true); }
+
+void KrvSigImpl::SetZBits() { set_Masked_Bits(false); }
 
 KrvBitVec& KrvSigImpl::GetWriteAval() {
-  if (!bound) {
-    error("Signal " + name + " not exists could not set value");
-    return value;
-  }
+  if (!writable()) return value;
   fetch_Write();
   for (uint32_t w = 0; w < write_Words.size(); ++w) value.SetWord(w, static_cast<uint32_t>(write_Words[w].aval));
   return value;
@@ -228,10 +217,7 @@ void KrvSigImpl::SetWriteBval() {
 }
 
 void KrvSigImpl::Force() {
-  if (!bound) {
-    error("Signal " + name + " not exists could not set value");
-    return;
-  }
+  if (!writable()) return;
   force_Pending = true;
   if (!is_Queued()) {
     fetch_Write();
@@ -240,19 +226,13 @@ void KrvSigImpl::Force() {
 }
 
 void KrvSigImpl::Release() {
-  if (!bound) {
-    error("Signal " + name + " not exists could not set value");
-    return;
-  }
+  if (!writable()) return;
   acc_set_value(is_Net ? read_Handle : write_Handle, &write_Buffer, &release_Record);
   force_Pending = false;
 }
 
 void KrvSigImpl::write_Hdl_Value() {
-  if (!bound) {
-    error("Signal " + name + " not exists could not set value");
-    return;
-  }
+  if (!writable()) return;
   if (!drivable)
     error("signal is wire but wire declaration at stub file isn't exists , please re create stub file with this wire declaration");
   if (!force_Pending) {
