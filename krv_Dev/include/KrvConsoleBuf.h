@@ -2,6 +2,7 @@
 #ifndef KRV_CONSOLE_BUF_H
 #define KRV_CONSOLE_BUF_H
 
+#include <ios>
 #include <streambuf>
 #include <string>
 
@@ -15,6 +16,9 @@ class KrvConsoleBuf : public std::streambuf {
   int sync() override;
 
  private:
+  // The buffer may be built by a static initialiser that runs before the
+  // standard streams exist: this makes sure std::cout is there first.
+  std::ios_base::Init streams_Ready;
   std::string line;
   std::streambuf* previous;
 };
