@@ -8,6 +8,7 @@
 
 #include "KrvBitVec.h"
 #include "KrvSig.h"
+#include "KrvSigArr.h"
 #include "ext_Typed_Entry.h"
 
 class ext_Sig : public ext_Typed_Entry<KrvSig*> {
@@ -16,8 +17,23 @@ class ext_Sig : public ext_Typed_Entry<KrvSig*> {
   void on_Entry_Read() override;
 };
 
+// One signal per index of the range, named prefix + index + suffix.
+class ext_Sig_Arr : public ext_Typed_Entry<KrvSigArr*> {
+ public:
+  // A larger span is refused before anything is built: the pattern is meant
+  // for buses and register banks, and every signal is looked up in the design.
+  static constexpr uint32_t max_Signals = 1u << 20;
+
+  void on_Entry_Setup() override;
+  void on_Entry_Read() override;
+};
+
 class ext_Bit_Vec : public ext_Typed_Entry<KrvBitVec*> {
  public:
+  // Far above any width that one line's text can give (a line holds at most
+  // 1023 characters), and small enough to allocate without thought.
+  static constexpr int32_t max_Vec_Size = 1 << 20;
+
   void on_Entry_Setup() override;
   void on_Entry_Read() override;
 };
@@ -75,5 +91,6 @@ extern ext_List_Of_Str ext_Str_List_Entry;
 extern ext_List_Of_Int ext_Int_List_Entry;
 extern ext_Enum_List ext_Enum_List_Entry;
 extern ext_Str_Value ext_Str_Entry;
+extern ext_Sig_Arr ext_Sig_Arr_Entry;
 
 #endif

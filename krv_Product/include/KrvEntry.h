@@ -14,6 +14,7 @@
 #include <vector>
 
 class KrvBitVec;
+class KrvGen;
 class KrvSig;
 
 enum ext_Entry_Kind : uint32_t {
@@ -35,6 +36,10 @@ enum ext_Entry_Kind : uint32_t {
 bool Read_Ext_File(const std::string& file);
 // The exact key, without falling back; false for an unknown kind.
 bool Is_Entry_Exist(const std::string& name, ext_Entry_Kind kind, uint32_t index = 0xFFFFFFFFu);
+
+// Any generator, whatever keyword declared it.
+KrvGen* GetGenerator(const std::string& name, uint32_t index = 0xFFFFFFFFu);
+bool GetGenerator(KrvGen*& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
 
 int GetInt(const std::string& name, uint32_t index = 0xFFFFFFFFu);
 bool GetInt(int& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);

@@ -5,6 +5,7 @@
 #include "KrvCoreGlobals.h"
 #include "KrvSig.h"
 #include "KrvTimeStep.h"
+#include "ext_Gen_Entries.h"
 #include "ext_Value_Entries.h"
 #include "krv_Ext_Entry_Manager.h"
 
@@ -51,6 +52,8 @@ bool Read_Ext_File(const std::string& file) {
 
 bool Is_Entry_Exist(const std::string& name, ext_Entry_Kind kind, uint32_t index) {
   switch (kind) {
+    case ext_Kind_Generator:
+      return ext_Generator_Entry.Is_Exist(name, index);
     case ext_Kind_Number:
       return ext_Number_Entry.Is_Exist(name, index);
     case ext_Kind_Bool:
@@ -68,9 +71,14 @@ bool Is_Entry_Exist(const std::string& name, ext_Entry_Kind kind, uint32_t index
     case ext_Kind_Int_List:
       return ext_Int_List_Entry.Is_Exist(name, index);
     default:
-      // Generators, coverage objects and events have no keyword class yet.
+      // Coverage objects and events have no keyword class yet.
       return false;
   }
+}
+
+KrvGen* GetGenerator(const std::string& name, uint32_t index) { return ext_Generator_Entry.Get(name, index); }
+bool GetGenerator(KrvGen*& out, const std::string& name, uint32_t index) {
+  return get_Out(ext_Generator_Entry, "GENERATOR", out, name, index);
 }
 
 int GetInt(const std::string& name, uint32_t index) { return ext_Number_Entry.Get(name, index); }

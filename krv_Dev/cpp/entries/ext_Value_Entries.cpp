@@ -1,5 +1,6 @@
 #include "ext_Value_Entries.h"
 
+#include <algorithm>
 #include <set>
 
 #include "KrvBitVec.h"
@@ -29,15 +30,37 @@ void ext_Bit_Vec::on_Entry_Setup() {
 void ext_Bit_Vec::on_Entry_Read() {
   entry_Name = field(0).get_String();
   int32_t size = field(1).get_Int();
-  // A size of 0 or below would ask for billions of bits.
-  if (size <= 0) {
-    error("vec_Size " + int_To_Str(size) + " should be above 0");
+  // Checked before anything is allocated: 0 or below would ask for billions of bits.
+  if (size <= 0 || size > max_Vec_Size) {
+    error("vec_Size " + int_To_Str(size) + " should be from 1 to " + int_To_Str(max_Vec_Size));
     return;
   }
   KrvBitVec* vec = new KrvBitVec();
   *vec = field(2).get_String();
   vec->Resize(static_cast<uint32_t>(size));
   Add(entry_Name, vec);
+}
+
+void ext_Sig_Arr::on_Entry_Setup() {
+  set_Entry_Param("SIG_ARR:", ext_String, ext_String, ext_Numeral, ext_Numeral, ext_String);
+  add_Usage("SIG_ARR:   entry_Name sig_Path_Befor_Ind from\t\t\tto\t\t\tSuffix");
+}
+
+void ext_Sig_Arr::on_Entry_Read() {
+  entry_Name = field(0).get_String();
+  int32_t from = field(2).get_Int();
+  int32_t to = field(3).get_Int();
+  // The array takes its bounds as unsigned numbers, so -1 is the top index.
+  uint32_t low = std::min(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
+  uint32_t high = std::max(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
+  uint64_t count = uint64_t{high} - low + 1;
+  if (count > max_Signals) {
+    error("signal array from " + int_To_Str(from) + " to " + int_To_Str(to) + " would hold " + int_To_Str(count) +
+          " signals, more than " + int_To_Str(max_Signals));
+    return;
+  }
+  Add(entry_Name, new KrvSigArr(field(1).get_String(), static_cast<uint32_t>(from), static_cast<uint32_t>(to),
+                                field(4).get_String()));
 }
 
 void ext_Number::on_Entry_Setup() {
@@ -94,16 +117,20 @@ void ext_List_Of_Int::on_Entry_Read() {
   auto* list = new std::vector<int>;
   for (size_t i = 0; i < pieces.size(); ++i) {
     std::string element = pieces[i];
-    // The whole chain of text macros is followed; a text met twice ends it.
+    std::string number = "element no " + int_To_Str(static_cast<uint32_t>(i));
+    // The whole chain of text macros is followed. A chain that comes back to
+    // a text already met would never end: it is reported and the element
+    // counts as no number.
     std::set<std::string> seen{element};
-    while (ext_Str_Entry.Is_Exist(element)) {
-      std::string next = ext_Str_Entry.Get(element);
-      if (!seen.insert(next).second) break;
-      element = next;
+    bool cycle = false;
+    while (!cycle && ext_Str_Entry.Is_Exist(element)) {
+      element = ext_Str_Entry.Get(element);
+      cycle = !seen.insert(element).second;
     }
-    uint32_t format = get_Str_Format(element);
-    list->push_back(str_To_Int(element, format));
-    if (format == format_String) error("element no " + int_To_Str(static_cast<uint32_t>(i)) + " is not number. at ext_List_Of_Int");
+    if (cycle) error(number + " leads to a cycle of STR: texts at " + element + ". at ext_List_Of_Int");
+    uint32_t format = cycle ? format_String : get_Str_Format(element);
+    list->push_back(cycle ? 0 : str_To_Int(element, format));
+    if (format == format_String) error(number + " is not number. at ext_List_Of_Int");
   }
   Add(entry_Name, list);
 }

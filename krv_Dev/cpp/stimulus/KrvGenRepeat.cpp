@@ -3,7 +3,13 @@
 #include <memory>
 #include <vector>
 
+#include "KrvGenWeighted.h"
+
 namespace {
+
+// A member that holds the generator would make every draw recurse for good.
+const char* const holds_Self_Message =
+    "add_Gen_Element got a generator that is this generator or holds it: it would draw from itself";
 
 class KrvGenRepeatImpl : public KrvGenImpl {
  public:
@@ -30,6 +36,10 @@ class KrvGenRepeatImpl : public KrvGenImpl {
 uint32_t KrvGenRepeatImpl::add(KrvGen* g, uint32_t quantity) {
   if (!g) {
     report_Error("add_Gen_Element got a null generator");
+    return 0;
+  }
+  if (krv_Gen_Holds(*g, *this)) {
+    report_Error(holds_Self_Message);
     return 0;
   }
   if (not_Initialised) init(krv_Gen_Repeat, g->get_Size(), 0, 0xFFFFFFFFu);
@@ -73,3 +83,8 @@ uint32_t KrvGenRepeat::get_Gen_Count() const {
 }
 
 void KrvGenRepeat::clear() { impl_As<KrvGenRepeatImpl>().clear(); }
+
+void KrvGenRepeat::add_Members(const KrvGen& gen, std::vector<const KrvGen*>& out) {
+  if (auto* repeat = dynamic_cast<const KrvGenRepeatImpl*>(&gen.get_Impl()))
+    out.insert(out.end(), repeat->members.begin(), repeat->members.end());
+}

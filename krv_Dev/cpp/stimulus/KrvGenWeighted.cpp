@@ -2,14 +2,20 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "KrvConfig.h"
 #include "KrvGenConst.h"
+#include "KrvGenRepeat.h"
 
 namespace {
+
+// A member that holds the generator would make every draw recurse for good.
+const char* const holds_Self_Message =
+    "add_Gen_Element got a generator that is this generator or holds it: it would draw from itself";
 
 struct Member {
   KrvGen* gen;
@@ -68,6 +74,10 @@ uint32_t KrvGenWeightedImpl::add(KrvGen* g, double percent) {
   }
   if (!g) {
     report_Error("add_Gen_Element got a null generator");
+    return 0;
+  }
+  if (krv_Gen_Holds(*g, *this)) {
+    report_Error(holds_Self_Message);
     return 0;
   }
   bounds_Built = false;
@@ -139,4 +149,26 @@ KrvRange KrvGenWeighted::get_Bounds(uint32_t index) {
   range.from = static_cast<uint32_t>(m.low);
   range.to = static_cast<uint32_t>(m.high);
   return range;
+}
+
+void KrvGenWeighted::add_Members(const KrvGen& gen, std::vector<const KrvGen*>& out) {
+  if (auto* weighted = dynamic_cast<const KrvGenWeightedImpl*>(&gen.get_Impl()))
+    for (const Member& m : weighted->members) out.push_back(m.gen);
+}
+
+// A walk over the member graph; each state is looked at once, so shared
+// members cost nothing more.
+bool krv_Gen_Holds(const KrvGen& gen, const KrvGenImpl& target) {
+  std::vector<const KrvGen*> pending{&gen};
+  std::set<const KrvGenImpl*> seen;
+  while (!pending.empty()) {
+    const KrvGen* next = pending.back();
+    pending.pop_back();
+    const KrvGenImpl* state = &next->get_Impl();
+    if (state == &target) return true;
+    if (!seen.insert(state).second) continue;
+    KrvGenWeighted::add_Members(*next, pending);
+    KrvGenRepeat::add_Members(*next, pending);
+  }
+  return false;
 }
