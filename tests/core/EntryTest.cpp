@@ -1,6 +1,7 @@
 // The entry-file reader and the field step: line rules, includes, the parse
 // report, every bad line kind with its error block, and field conversion.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cmath>
@@ -68,6 +69,18 @@ TEST_F(EntryTest, MissingFileIsReportedAndNothingIsRead) {
   EXPECT_THAT(log(), HasSubstr(manager_Block("Failed to open file nope.txt", "nope.txt", 1, "") +
                                "start read file nope.txt\n"));
   EXPECT_EQ(read_File("parse_Report.txt"), "start read file nope.txt");
+}
+
+// A pipe would block the open and /dev/zero would give one endless line.
+TEST_F(EntryTest, OnlyRegularFilesAreRead) {
+  std::filesystem::create_directory("dir");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  for (const char* name : {"dir", "/dev/zero", "pipe"}) {
+    EXPECT_FALSE(read("INCLUDE: \"" + std::string(name) + "\"\nSTART:\nNUMBER: A 1\nSTOP:\n")) << name;
+    EXPECT_THAT(log(), HasSubstr("The error is:\nFailed to open file " + std::string(name) + "\n")) << name;
+    EXPECT_EQ(GetInt("A"), 1) << name;
+  }
+  EXPECT_FALSE(Read_Ext_File("/dev/zero"));
 }
 
 TEST_F(EntryTest, OneReadReportsEveryBadLineAndKeepsTheGoodOnes) {
