@@ -273,10 +273,14 @@ TEST_F(EntryTest, FieldErrorNamesTheFieldNumber) {
   EXPECT_THAT(log(), HasSubstr("Field number 3 should be ext_Numeral but it is not\n"));
 }
 
-// A keyword class declared with a bad first field is refused.
+// A keyword class declared with a bad first field is refused, even after an
+// earlier good declaration.
 class bad_First_Field : public ext_Entry {
  public:
-  void on_Entry_Setup() override { set_Entry_Param("BAD_FIRST:", ext_Numeral, ext_Numeral); }
+  void on_Entry_Setup() override {
+    set_Entry_Param("BAD_FIRST:", ext_String);
+    set_Entry_Param("BAD_FIRST:", ext_Numeral, ext_Numeral);
+  }
   void on_Entry_Read() override {}
 };
 

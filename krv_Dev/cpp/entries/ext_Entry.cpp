@@ -10,6 +10,7 @@ void ext_Entry::set_Entry_Param(const std::string& key, ext_Field_Type t1, ext_F
                                 ext_Field_Type t8, ext_Field_Type t9, ext_Field_Type t10, ext_Field_Type t11) {
   keyword = key;
   fields.clear();
+  params_Set = false;
   if (t1 != ext_String) {
     error("First field should be of type external string (the entry name) but it is not");
     return;
