@@ -6,6 +6,7 @@
 
 #include "KrvBitVec.h"
 
+class KrvFieldInfo;
 class KrvPacket;
 class KrvPacketIter;
 
@@ -28,7 +29,7 @@ class KrvField : public KrvBitVec {
   virtual KrvBitVec& GetValue() { return *this; }
   virtual uint32_t GetSize() const { return KrvBitVec::GetSize(); }
   // Generation by the field's record in the owner's generator; a bench field
-  // class overrides it for the user kind.
+  // class overrides it for the user kind. A field of width 0 is left alone.
   virtual void GenValue(void* user_Arg);
   // Cached value := the low 64 bits of the value.
   virtual bool refresh_Value();
@@ -49,6 +50,10 @@ class KrvField : public KrvBitVec {
  protected:
   friend class KrvPacket;
   void move_Bits(KrvPacketIter& it, bool collect);
+  // The record of this field's index in the owner's generator; reported
+  // and null when there is none.
+  KrvFieldInfo* generation_Record() const;
+  void gen_By_Field(const KrvFieldInfo& info);
 
   uint64_t cached_Value = 0;
   uint32_t field_Index = no_Index;

@@ -14,7 +14,9 @@ KrvBasePacketGenerator::~KrvBasePacketGenerator() {
   for (uint32_t i = 0; i < GetInfoCount(); ++i) delete records[i];
 }
 
+// The generator owns its records: set-up run twice must not leak the first set.
 void KrvBasePacketGenerator::CreateInfos(KrvPacket& p) {
+  for (uint32_t i = 0; i < GetInfoCount(); ++i) delete records[i];
   uint32_t n = p.GetFieldCount();
   records.resize(n, false);
   for (uint32_t i = 0; i < n; ++i) records[i] = new KrvFieldInfo(i);
@@ -25,12 +27,7 @@ KrvFieldInfo* KrvBasePacketGenerator::GetInfo(uint32_t index) const {
 }
 
 void KrvBasePacketGenerator::SetFieldName(const KrvField& f, const std::string& name) {
-  KrvFieldInfo* info = GetInfo(f.GetFieldIndex());
-  if (!info) {
-    error("field index " + std::to_string(f.GetFieldIndex()) + " has no Info, name " + name + " is not kept");
-    return;
-  }
-  info->name = name;
+  if (KrvFieldInfo* info = record_For(f, name)) info->name = name;
 }
 
 const std::string& KrvBasePacketGenerator::GetFieldName(const KrvField& f) const {
@@ -57,4 +54,43 @@ void KrvBasePacketGenerator::AddPackets(KrvPacket* first, uint32_t count) {
     return;
   }
   for (uint32_t i = 0; i < count; ++i) pool.pushBack(first + i);
+}
+
+KrvPacket* KrvBasePacketGenerator::take_Packet() {
+  refill_Pool();
+  KrvPacket* p = GetPacket();
+  if (!p) error("the pool is empty after its refill, no packet is given");
+  return p;
+}
+
+KrvPacket* KrvBasePacketGenerator::GenPacket() {
+  KrvPacket* p = take_Packet();
+  if (p) GenPacketNested(*p);
+  return p;
+}
+
+void KrvBasePacketGenerator::GenPacketNested(KrvPacket& p) {
+  p.pre_Generate();
+  p.Generate(this);
+  p.post_Generate();
+  if (KrvPacket::get_Store_Values()) p.refresh_Values();
+}
+
+KrvPacket* KrvBasePacketGenerator::BindPacket() {
+  KrvPacket* p = take_Packet();
+  if (!p) return nullptr;
+  p->SetGenerator(this);
+  for (uint32_t i = 0; i < GetInfoCount(); ++i) {
+    KrvFieldInfo* info = records[i];
+    if (!info || info->kind != krv_By_Nested_Generator) continue;
+    // A bad index is reported by the lookup, which then gives a field of another index.
+    KrvField& f = p->GetField(i);
+    if (f.GetFieldIndex() != i) continue;
+    if (f.IsPacket())
+      static_cast<KrvPacket&>(f).SetGenerator(info->nested_Gen);
+    else
+      error("field " + std::to_string(i) + " " + info->name + " is bound to a nested generator but is not a packet");
+  }
+  p->post_Bind();
+  return p;
 }

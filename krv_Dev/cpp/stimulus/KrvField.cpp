@@ -10,10 +10,6 @@ void KrvField::set_Field(KrvPacket* owner_Packet, uint32_t bits) {
   physical = true;
 }
 
-// Generation by record kind comes with the packet generators; until a kind
-// is set the value stays as it is.
-void KrvField::GenValue(void* /*user_Arg*/) {}
-
 bool KrvField::refresh_Value() {
   cached_Value = GetUint64();
   return true;

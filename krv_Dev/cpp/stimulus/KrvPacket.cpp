@@ -117,6 +117,16 @@ void KrvPacket::Generate(KrvBasePacketGenerator* gen) {
   }
 }
 
+void KrvPacket::GenValue(void* /*user_Arg*/) {
+  KrvBasePacketGenerator* owner_Gen = owner ? owner->GetGenerator() : nullptr;
+  KrvFieldInfo* info = owner_Gen ? owner_Gen->GetInfo(field_Index) : nullptr;
+  if (!info || !info->nested_Gen) {
+    error("Nested Packet should be keeped by KrvBasePacketGenerator");
+    return;
+  }
+  info->nested_Gen->GenPacketNested(*this);
+}
+
 namespace {
 
 uint32_t physical_Count(const KrvFastList<KrvField*>& list) {

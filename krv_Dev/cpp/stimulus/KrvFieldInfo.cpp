@@ -1,0 +1,3 @@
+#include "KrvFieldInfo.h"
+
+KrvFieldInfo::~KrvFieldInfo() = default;
