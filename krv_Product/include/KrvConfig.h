@@ -35,6 +35,8 @@ class KrvConfig {
   static void set_Error_Action(int32_t action);
   static int32_t get_Error_Action() { return error_Action; }
   static const std::string& get_Output_Dir() { return output_Dir; }
+  // Where the coverage work directory goes; empty: the current directory.
+  static void set_Output_Dir(const std::string& dir) { output_Dir = dir; }
   static void add_Event_Handler(KrvSimEventHandler* handler, unsigned code);
 
   // Writes the design hierarchy into the file.

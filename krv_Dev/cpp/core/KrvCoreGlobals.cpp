@@ -2,6 +2,7 @@
 
 #include "KrvBitVec.h"
 #include "KrvConfig.h"
+#include "KrvCoverGlobals.h"
 #include "KrvKernel.h"
 #include "KrvRegistry.h"
 #include "KrvSched.h"
@@ -19,6 +20,7 @@ void krv_Core_Reset() {
   krv_Ext_Entry_Manager::reset();
   delete g.kernel;
   delete g.registry;
+  krv_Cover_Reset();
   g = krv_Core_Globals();
   KrvConfig::reset();
   krv_Sched_Reset();

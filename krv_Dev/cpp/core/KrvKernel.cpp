@@ -6,6 +6,7 @@
 #include "KrvBitVec.h"
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
+#include "KrvCoverGlobals.h"
 #include "KrvRegistry.h"
 #include "KrvTimeStep.h"
 
@@ -71,8 +72,7 @@ void KrvKernel::set_Ok() {
   krv_Core().stop_Requested = false;
 }
 
-// Coverage objects save their counters here once coverage exists.
-void KrvKernel::checkpoint_Coverage() {}
+void KrvKernel::checkpoint_Coverage() { krv_Cover_Checkpoint(); }
 
 void KrvKernel::end_Simulation() {
   checkpoint_Coverage();

@@ -1,0 +1,342 @@
+#include "KrvCoverDb.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "KrvConfig.h"
+#include "KrvCoverFiles.h"
+#include "KrvCoverGlobals.h"
+#include "KrvCoverSnapshots.h"
+#include "KrvMappedPool.h"
+#include "KrvUtil.h"
+
+namespace {
+
+uint64_t record_Size(uint64_t r, uint64_t a, uint64_t f, uint64_t b) { return 12 + 8 * r + 4 * a + 4 * f + 2 * b; }
+
+uint32_t name_Count(const KrvFastList<KrvFieldValNames>& lists) {
+  uint32_t n = 0;
+  for (int i = 0; i < lists.getSize(); ++i) n += static_cast<uint32_t>(lists[i].value_Names.getSize());
+  return n;
+}
+
+// A pool name of this run that is neither listed nor present, claimed by creating it.
+std::string claim_Pool_Name(const std::vector<std::string>& listed) {
+  uint32_t n = krv_Process_Id() + static_cast<uint32_t>(std::rand() % 100);
+  std::string name;
+  for (int tries = 0; tries < 1000; ++tries, ++n) {
+    name = "Test" + std::to_string(n);
+    bool is_Listed = false;
+    for (const std::string& l : listed) is_Listed = is_Listed || l == name;
+    if (is_Listed) continue;
+    if (krv_Claim_File(krv_Cover_File_Path(name)) || krv_Last_Error() != EEXIST) break;
+  }
+  return name;
+}
+
+}  // namespace
+
+uint32_t KrvCoverDbEntry::get_Covered() const { return KrvCoverDb::get_Instance()->get_Field(this, 0); }
+void KrvCoverDbEntry::set_Covered(uint32_t value) { KrvCoverDb::get_Instance()->set_Field(this, 0, value); }
+uint32_t KrvCoverDbEntry::get_Hits() const { return KrvCoverDb::get_Instance()->get_Field(this, 1); }
+void KrvCoverDbEntry::set_Hits(uint32_t value) { KrvCoverDb::get_Instance()->set_Field(this, 1, value); }
+void KrvCoverDbEntry::set_Flag(uint32_t value) { KrvCoverDb::get_Instance()->set_Field(this, 2, value); }
+
+KrvCoverDb* KrvCoverDb::get_Instance() {
+  krv_Cover_Globals& g = krv_Cover_State();
+  if (!g.db) g.db = new KrvCoverDb();
+  return g.db;
+}
+
+KrvCoverDb::KrvCoverDb() {
+  make_Dir_Path(krv_Cover_Work_Dir());
+  KrvCoverSnapshots* snapshots = KrvCoverSnapshots::get_Instance();
+  const std::vector<std::string>& listed = snapshots->get_Names();
+  const std::string name = claim_Pool_Name(listed);
+  int32_t base = -1;
+  if (!listed.empty()) {
+    // Each run works on its own copy of the newest snapshot.
+    if (krv_Copy_File(krv_Cover_File_Path(listed.back()), krv_Cover_File_Path(name)))
+      base = static_cast<int32_t>(listed.size()) - 1;
+    else
+      krv_Print("Error ***: can't copy the coverage snapshot " + listed.back() + " to " + name + ", code " +
+                int_To_Str(static_cast<int32_t>(krv_Last_Error())) + "; this run's pool begins empty");
+  }
+  pool = new KrvMappedPool();
+  if (pool->open(name, base)) {
+    uint32_t header = pool->alloc(sizeof(KrvCoverDbHeader));
+    write_U32(header, 0);
+    write_U32(header + 4, KrvConfig::get_Seed());
+  }
+  index_Path = krv_Cover_File_Path("krv.dgn");
+  if (!load_Index()) {
+    entries.clear();
+    strings.clear();
+  }
+  check_Records();
+}
+
+KrvCoverDb::~KrvCoverDb() { delete pool; }
+
+// The index: N entries of 16 bytes, M length-prefixed strings; every count
+// is checked against the bytes left, so a damaged file is reported whole.
+bool KrvCoverDb::load_Index() {
+  std::string bytes;
+  if (!krv_Read_File_Whole(index_Path, bytes)) {
+    if (krv_Last_Error() == ENOENT) return true;
+    krv_Print("Error ***: can't read the coverage index " + index_Path + ", code " +
+              int_To_Str(static_cast<int32_t>(krv_Last_Error())) + "; the coverage database will not be saved");
+    index_Unreadable = true;
+    return false;
+  }
+  size_t pos = 0;
+  auto take = [&](uint32_t& v) {
+    if (bytes.size() - pos < 4) return false;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data() + pos);
+    v = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+    pos += 4;
+    return true;
+  };
+  const char* problem = nullptr;
+  uint32_t n = 0, m = 0;
+  if (!take(n) || (bytes.size() - pos) / 16 < n) problem = "entries cut short";
+  for (uint32_t i = 0; !problem && i < n; ++i) {
+    KrvCoverDbEntry e{};
+    take(e.kind), take(e.name), take(e.record_Offset), take(e.counter_Offset);
+    entries.push_back(e);
+  }
+  if (!problem && (!take(m) || (bytes.size() - pos) / 4 < m)) problem = "string table cut short";
+  for (uint32_t i = 0; !problem && i < m; ++i) {
+    uint32_t len = 0;
+    if (!take(len) || bytes.size() - pos < len) {
+      problem = "string cut short";
+      break;
+    }
+    strings.push_back(bytes.substr(pos, len));
+    pos += len;
+  }
+  if (!problem && pos != bytes.size()) problem = "bytes after the string table";
+  for (const KrvCoverDbEntry& e : entries)
+    if (!problem && e.name >= m) problem = "an entry names a missing string";
+  if (!problem) return true;
+  // Kept for inspection; this run writes a fresh index.
+  std::rename(index_Path.c_str(), (index_Path + ".bad").c_str());
+  krv_Print("Error ***: the coverage index " + index_Path + " is damaged (" + problem +
+            "); it is kept as krv.dgn.bad and this run starts with an empty database");
+  return false;
+}
+
+// Drops the entries whose record the pool does not hold whole, or that
+// overlap a record kept before; new records go after every kept one.
+void KrvCoverDb::check_Records() {
+  if (!pool->is_Open()) return;
+  std::vector<std::pair<uint64_t, uint64_t>> kept;
+  std::deque<KrvCoverDbEntry> good;
+  uint64_t end_Max = sizeof(KrvCoverDbHeader);
+  for (const KrvCoverDbEntry& e : entries) {
+    uint64_t o = e.record_Offset;
+    bool ok = o >= sizeof(KrvCoverDbHeader) && pool->holds(o, 4);
+    uint64_t r = ok ? read_U32(o) : 0;
+    ok = ok && pool->holds(o, 8 + 8 * r);
+    uint64_t a = ok ? read_U32(o + 4 + 8 * r) : 0;
+    ok = ok && pool->holds(o, 12 + 8 * r + 4 * a);
+    uint64_t f = ok ? read_U32(o + 8 + 8 * r + 4 * a) : 0;
+    uint64_t fields = o + 12 + 8 * r + 4 * a;
+    ok = ok && f >= 5 && pool->holds(fields, 4 * f);
+    uint64_t b = ok ? read_U32(fields + 12) : 0;
+    uint64_t lists = ok ? read_U32(fields + 16) : 0;
+    ok = ok && f == 5 + 2 * lists && e.counter_Offset == 12 + 8 * r + 4 * a + 4 * f &&
+         pool->holds(o, record_Size(r, a, f, b));
+    uint64_t names = 0;
+    for (uint64_t k = 0; ok && k < lists; ++k) names += read_U32(fields + 24 + 8 * k);
+    ok = ok && names == a;
+    for (uint64_t k = 0; ok && k < a; ++k) ok = read_U32(o + 8 + 8 * r + 4 * k) < strings.size();
+    uint64_t end = o + record_Size(r, a, f, b);
+    for (const auto& [from, to] : kept) ok = ok && (end <= from || o >= to);
+    if (!ok) {
+      krv_Print("Warning ***: the coverage record of " + get_String(e.name) + " in " + index_Path +
+                " does not match the pool " + pool->get_Name() + "; its counts are dropped");
+      continue;
+    }
+    kept.emplace_back(o, end);
+    good.push_back(e);
+    if (end > end_Max) end_Max = end;
+  }
+  entries = good;
+  pool->reserve_To(static_cast<uint32_t>(end_Max));
+}
+
+uint32_t KrvCoverDb::read_U32(uint64_t offset) const {
+  uint32_t v = 0;
+  if (pool->holds(offset, 4)) std::memcpy(&v, pool->get_Ptr(static_cast<uint32_t>(offset)), 4);
+  return v;
+}
+
+void KrvCoverDb::write_U32(uint64_t offset, uint32_t value) {
+  if (pool->holds(offset, 4)) std::memcpy(pool->get_Ptr(static_cast<uint32_t>(offset)), &value, 4);
+}
+
+const std::string& KrvCoverDb::get_String(uint32_t i) const {
+  static const std::string none;
+  return i < strings.size() ? strings[i] : none;
+}
+
+uint32_t KrvCoverDb::add_String(const std::string& text) {
+  strings.push_back(text);
+  return static_cast<uint32_t>(strings.size() - 1);
+}
+
+KrvCoverDbEntry* KrvCoverDb::find_Entry(const char* name) {
+  if (!name || !pool->is_Open()) return nullptr;
+  for (KrvCoverDbEntry& e : entries)
+    if (get_String(e.name) == name) return &e;
+  return nullptr;
+}
+
+KrvCoverDbEntry* KrvCoverDb::add_Record(uint32_t kind, const char* name, uint32_t bins,
+                                        const KrvFastList<KrvRange>& ranges,
+                                        const KrvFastList<KrvFieldValNames>& valueNames) {
+  const uint32_t r = static_cast<uint32_t>(ranges.getSize());
+  const uint32_t a = name_Count(valueNames);
+  const uint32_t lists = static_cast<uint32_t>(valueNames.getSize());
+  const uint64_t f = 5 + 2 * static_cast<uint64_t>(lists);
+  const uint64_t size = record_Size(r, a, f, bins);
+  if (!name || size > 0xFFFFFFFFu) {
+    krv_Print("Error ***: a coverage record of " + std::string(name ? name : "") + " with " +
+              int_To_Str(bins) + " bins does not fit the coverage pool");
+    return nullptr;
+  }
+  uint32_t o = pool->alloc(static_cast<uint32_t>(size));
+  if (o == KrvMappedPool::alloc_Failed) return nullptr;
+  // The space may hold an old record that no entry names any more.
+  std::memset(pool->get_Ptr(o), 0, static_cast<size_t>(size));
+  KrvCoverDbEntry* e = find_Entry(name);
+  if (!e) e = &entries.emplace_back();
+  *e = KrvCoverDbEntry{kind, add_String(name), o, static_cast<uint32_t>(12 + 8 * r + 4 * a + 4 * f)};
+  write_U32(o, r);
+  for (uint32_t i = 0; i < r; ++i) {
+    write_U32(o + 4 + 8 * i, ranges[i].from);
+    write_U32(o + 8 + 8 * i, ranges[i].to);
+  }
+  write_U32(o + 4 + 8 * r, a);
+  write_U32(o + 8 + 8 * r + 4 * a, static_cast<uint32_t>(f));
+  set_Field(e, field_Bins, bins);
+  set_Field(e, field_Lists, lists);
+  uint32_t slot = 0;
+  for (uint32_t k = 0; k < lists; ++k) {
+    const KrvFieldValNames& list = valueNames[k];
+    set_Field(e, 5 + 2 * k, list.field_Index);
+    set_Field(e, 6 + 2 * k, static_cast<uint32_t>(list.value_Names.getSize()));
+    for (int i = 0; i < list.value_Names.getSize(); ++i)
+      write_U32(o + 8 + 8 * r + 4 * slot++, add_String(list.value_Names[i]));
+  }
+  return e;
+}
+
+bool KrvCoverDb::skip_Record(uint32_t, const KrvFastList<KrvRange>&, const KrvFastList<KrvFieldValNames>&) {
+  return true;
+}
+
+bool KrvCoverDb::same_Shape(const KrvCoverDbEntry* entry, uint32_t bins, const KrvFastList<KrvRange>& ranges) const {
+  if (!entry || get_Field(entry, field_Bins) != bins) return false;
+  uint64_t o = entry->record_Offset;
+  if (read_U32(o) != static_cast<uint32_t>(ranges.getSize())) return false;
+  for (int i = 0; i < ranges.getSize(); ++i)
+    if (read_U32(o + 4 + 8 * i) != ranges[i].from || read_U32(o + 8 + 8 * i) != ranges[i].to) return false;
+  return true;
+}
+
+uint64_t KrvCoverDb::fields_Offset(const KrvCoverDbEntry* entry) const {
+  uint64_t o = entry->record_Offset;
+  uint64_t r = read_U32(o);
+  return o + 12 + 8 * r + 4 * static_cast<uint64_t>(read_U32(o + 4 + 8 * r));
+}
+
+uint32_t KrvCoverDb::get_Field(const KrvCoverDbEntry* entry, uint32_t field) const {
+  if (!entry) return 0;
+  uint64_t fields = fields_Offset(entry);
+  return field < read_U32(fields - 4) ? read_U32(fields + 4 * static_cast<uint64_t>(field)) : 0;
+}
+
+void KrvCoverDb::set_Field(const KrvCoverDbEntry* entry, uint32_t field, uint32_t value) {
+  if (!entry) return;
+  uint64_t fields = fields_Offset(entry);
+  if (field < read_U32(fields - 4)) write_U32(fields + 4 * static_cast<uint64_t>(field), value);
+}
+
+void KrvCoverDb::read_Ranges(const KrvCoverDbEntry* entry, KrvFastList<KrvRange>& ranges) const {
+  ranges.clear();
+  if (!entry) return;
+  uint64_t o = entry->record_Offset;
+  uint32_t r = read_U32(o);
+  for (uint32_t i = 0; i < r; ++i) ranges.pushBack(KrvRange{read_U32(o + 4 + 8 * i), read_U32(o + 8 + 8 * i)});
+}
+
+void KrvCoverDb::read_Val_Names(const KrvCoverDbEntry* entry, KrvFastList<KrvFieldValNames>& lists) const {
+  lists.clear();
+  if (!entry) return;
+  uint64_t o = entry->record_Offset;
+  uint64_t slots = o + 8 + 8 * static_cast<uint64_t>(read_U32(o));
+  uint32_t count = get_Field(entry, field_Lists);
+  uint64_t slot = 0;
+  for (uint32_t k = 0; k < count; ++k) {
+    KrvFieldValNames list;
+    list.field_Index = get_Field(entry, 5 + 2 * k);
+    uint32_t n = get_Field(entry, 6 + 2 * k);
+    for (uint32_t i = 0; i < n; ++i) list.value_Names.pushBack(get_String(read_U32(slots + 4 * slot++)));
+    lists.pushBack(list);
+  }
+}
+
+void KrvCoverDb::read_Value_Names(const KrvCoverDbEntry* entry, KrvFastList<std::string>& names) const {
+  names.clear();
+  if (!entry) return;
+  uint64_t o = entry->record_Offset;
+  uint64_t r = read_U32(o);
+  uint32_t a = read_U32(o + 4 + 8 * r);
+  for (uint32_t i = 0; i < a; ++i) names.pushBack(get_String(read_U32(o + 8 + 8 * r + 4 * i)));
+}
+
+uint16_t* KrvCoverDb::get_Counters(const KrvCoverDbEntry* entry) const {
+  if (!entry) return nullptr;
+  return static_cast<uint16_t*>(pool->get_Ptr(entry->get_Counters_Offset()));
+}
+
+std::string KrvCoverDb::index_Bytes() const {
+  std::string bytes;
+  auto put = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+  };
+  put(static_cast<uint32_t>(entries.size()));
+  for (const KrvCoverDbEntry& e : entries) put(e.kind), put(e.name), put(e.record_Offset), put(e.counter_Offset);
+  put(static_cast<uint32_t>(strings.size()));
+  for (const std::string& s : strings) {
+    put(static_cast<uint32_t>(s.size()));
+    bytes += s;
+  }
+  return bytes;
+}
+
+bool KrvCoverDb::write_Index() {
+  if (krv_Write_File_Whole(index_Path, index_Bytes())) return true;
+  krv_Print("Error ***: can't write the coverage index " + index_Path + ", code " +
+            int_To_Str(static_cast<int32_t>(krv_Last_Error())));
+  return false;
+}
+
+void KrvCoverDb::close() {
+  KrvCoverDb* db = krv_Cover_State().db;
+  if (!db) return;
+  // Without its pool the run has no counts to keep; the files stay as they are.
+  if (!db->pool->is_Open() || db->index_Unreadable) {
+    krv_Print("Error ***: the coverage database of this run is not saved: its pool or index could not be opened");
+    return;
+  }
+  if (!db->write_Index()) return;
+  KrvCoverSnapshots* snapshots = KrvCoverSnapshots::get_Instance();
+  // Runs that ended since this one began may have listed their pools.
+  snapshots->read_List();
+  snapshots->add_And_Write(db->pool->get_Name());
+}

@@ -1,0 +1,28 @@
+#include "KrvCoverGlobals.h"
+
+#include "FieldMapper.h"
+#include "KrvCoverDb.h"
+#include "KrvCoverSnapshots.h"
+
+krv_Cover_Globals& krv_Cover_State() {
+  static krv_Cover_Globals globals;
+  return globals;
+}
+
+void krv_Cover_Checkpoint() {
+  krv_Cover_Globals& g = krv_Cover_State();
+  if (g.save_Counters) g.save_Counters();
+  KrvCoverDb::close();
+  if (g.field_Map) g.field_Map->Save();
+  if (g.load_Counters) g.load_Counters();
+}
+
+void krv_Cover_Reset() {
+  krv_Cover_Globals& g = krv_Cover_State();
+  delete g.db;
+  delete g.snapshots;
+  delete g.field_Map;
+  g.db = nullptr;
+  g.snapshots = nullptr;
+  g.field_Map = nullptr;
+}

@@ -1,0 +1,27 @@
+// The coverage layer's global state, in one place; lives from load to unload.
+#ifndef KRV_COVER_GLOBALS_H
+#define KRV_COVER_GLOBALS_H
+
+class FieldMapper;
+class KrvCoverDb;
+class KrvCoverSnapshots;
+
+struct krv_Cover_Globals {
+  KrvCoverDb* db = nullptr;
+  KrvCoverSnapshots* snapshots = nullptr;
+  FieldMapper* field_Map = nullptr;
+  // Set by the covers: every cover writes its counts into its record, or
+  // reads them back, in cover-name order.
+  void (*save_Counters)() = nullptr;
+  void (*load_Counters)() = nullptr;
+};
+
+krv_Cover_Globals& krv_Cover_State();
+
+// The end-of-run coverage step: covers save their counts, the database is
+// closed, the field-name map saved, and the covers load their counts back.
+void krv_Cover_Checkpoint();
+// Back to the load state (files closed, objects deleted); the counter passes stay.
+void krv_Cover_Reset();
+
+#endif

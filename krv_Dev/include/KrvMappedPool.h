@@ -1,0 +1,52 @@
+// A pool file mapped into memory. Space is handed out from offset 0 upwards;
+// the view moves when the pool grows, so callers keep offsets, not addresses.
+#ifndef KRV_MAPPED_POOL_H
+#define KRV_MAPPED_POOL_H
+
+#include <cstdint>
+#include <string>
+
+class KrvMappedPool {
+ public:
+  static constexpr uint32_t alloc_Failed = 0xFFFFFFFFu;
+
+  KrvMappedPool() = default;
+  KrvMappedPool(const KrvMappedPool&) = delete;
+  KrvMappedPool& operator=(const KrvMappedPool&) = delete;
+  ~KrvMappedPool() { close(); }
+
+  // Opens (creating) the file of that name in the work directory and maps it;
+  // an empty file is extended to 1024 zero bytes. False after a report.
+  bool open(const std::string& name, int32_t baseSnapshot);
+  // n bytes at offset used; the file grows by max(n, 1024) when they do not
+  // fit. alloc_Failed after a report when the pool cannot grow.
+  uint32_t alloc(uint32_t n);
+  // The address of the offset; null outside the mapped file.
+  void* get_Ptr(uint32_t offset) const;
+  // Offset + n lies inside the mapped file.
+  bool holds(uint64_t offset, uint64_t n) const { return view && offset + n <= size; }
+  void close();
+
+  bool is_Open() const { return view != nullptr; }
+  int32_t get_Base_Snapshot() const { return base_Snapshot; }
+  const std::string& get_Path() const { return path; }
+  std::string get_Name() const;
+  uint32_t get_Used() const { return used; }
+  uint32_t get_Size() const { return size; }
+  // Hands out space only from offset at least this far.
+  void reserve_To(uint32_t offset) {
+    if (offset > used) used = offset;
+  }
+
+ private:
+  bool map(uint32_t new_Size);
+
+  int32_t base_Snapshot = -1;
+  std::string path;
+  void* view = nullptr;
+  int file = -1;
+  uint32_t used = 0;
+  uint32_t size = 0;
+};
+
+#endif
