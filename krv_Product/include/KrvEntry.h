@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "krv_Clk.h"
+
 class KrvBitVec;
 class KrvGen;
 class KrvSig;
@@ -70,5 +72,12 @@ bool GetStrList(std::vector<std::string>& out, const std::string& name, uint32_t
 
 std::vector<int>* GetIntList(const std::string& name, uint32_t index = 0xFFFFFFFFu);
 bool GetIntList(std::vector<int>& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
+
+// Copies of the clocks that "MAKE_CLK:" lines started; a copy
+// shares the running clock's signal and procedure.
+krv_Clk GetClk(const std::string& name, uint32_t index = 0xFFFFFFFFu);
+bool GetClk(krv_Clk& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
+krv_Jittery_Clk GetJittery_Clk(const std::string& name, uint32_t index = 0xFFFFFFFFu);
+bool GetJittery_Clk(krv_Jittery_Clk& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
 
 #endif

@@ -6,6 +6,7 @@
 #include "KrvSig.h"
 #include "KrvTimeStep.h"
 #include "ext_Gen_Entries.h"
+#include "ext_Time_Entries.h"
 #include "ext_Value_Entries.h"
 #include "krv_Ext_Entry_Manager.h"
 
@@ -140,4 +141,16 @@ bool GetIntList(std::vector<int>& out, const std::string& name, uint32_t index) 
   if (!find_Exact(ext_Int_List_Entry, "GetIntList", stored, name, index)) return false;
   out = *stored;
   return true;
+}
+
+krv_Clk GetClk(const std::string& name, uint32_t index) { return ext_Make_Clk_Entry.Get(name, index); }
+bool GetClk(krv_Clk& out, const std::string& name, uint32_t index) {
+  return get_Out(ext_Make_Clk_Entry, "Clk", out, name, index);
+}
+
+krv_Jittery_Clk GetJittery_Clk(const std::string& name, uint32_t index) {
+  return ext_Make_Jittery_Clk_Entry.Get(name, index);
+}
+bool GetJittery_Clk(krv_Jittery_Clk& out, const std::string& name, uint32_t index) {
+  return get_Out(ext_Make_Jittery_Clk_Entry, "Jittery_Clk", out, name, index);
 }

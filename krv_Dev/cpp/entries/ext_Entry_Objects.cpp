@@ -1,6 +1,7 @@
 // The keyword objects, in the order in which the reader sets them up and
 // registers them: when two declare one keyword, the earlier owns it.
 #include "ext_Gen_Entries.h"
+#include "ext_Time_Entries.h"
 #include "ext_Value_Entries.h"
 
 ext_Sig ext_Sig_Entry;
@@ -24,6 +25,9 @@ ext_Double_Value ext_Double_Entry;
 ext_Bool_Value ext_Bool_Entry;
 ext_List_Of_Str ext_Str_List_Entry;
 ext_List_Of_Int ext_Int_List_Entry;
+krv_Time_Freq_Handle ext_Time_Freq_Entry;
 ext_Enum_List ext_Enum_List_Entry;
 ext_Str_Value ext_Str_Entry;
 ext_Sig_Arr ext_Sig_Arr_Entry;
+ext_Make_Clk ext_Make_Clk_Entry;
+ext_Make_Jittery_Clk ext_Make_Jittery_Clk_Entry;
