@@ -541,6 +541,20 @@ TEST_F(PacketTest, ZeroBitChunksAndFieldsMoveNothing) {
   EXPECT_EQ(p.Next(16)->GetChunk().ToUint(), 0xBBAAu);
 }
 
+// An empty part adds no bits: the value is exactly what the stream carries.
+TEST_F(PacketTest, EmptyFieldsAndEmptyNestedPacketsAddNoBitsToTheValue) {
+  FlatPacket zeros({0, 0});
+  EXPECT_EQ(zeros.GetValue().GetSize(), 0u);
+
+  FlatPacket empty_Inner({0});
+  FlatPacket outer({0, 8});
+  empty_Inner.set_Field(&outer, 0);
+  outer.part(1) = 0x5Au;
+  EXPECT_EQ(outer.GetFieldCount(), 3u);
+  EXPECT_EQ(outer.GetValue().GetSize(), 8u);
+  EXPECT_EQ(outer.GetValue().ToUint(), 0x5Au);
+}
+
 TEST_F(PacketTest, PacketWithoutLeavesCompletesAtOnce) {
   KrvPacket p;
   p.StartCollection(false);

@@ -97,7 +97,12 @@ KrvBitVec& KrvPacket::Flatten(uint32_t n) {
   concat.Resize(0);
   for (uint32_t i = 0; i < n && i < GetFieldCount(); ++i) {
     KrvField* f = fields[i];
-    if (f->IsPhysical()) concat.Copy(concat.Concat(f->GetValue()));
+    if (!f->IsPhysical()) continue;
+    // An empty part adds nothing; joined with an empty front it would give
+    // the width-0 temporaries' 32 bits.
+    const KrvBitVec& value = f->GetValue();
+    if (value.GetSize() == 0) continue;
+    concat.Copy(concat.Concat(value));
   }
   return concat;
 }
