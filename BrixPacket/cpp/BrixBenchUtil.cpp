@@ -1,0 +1,40 @@
+#include "BrixBenchUtil.h"
+
+#include <iostream>
+#include <ostream>
+
+#include "KrvConfig.h"
+#include "KrvEntry.h"
+#include "KrvEntryMsg.h"
+#include "KrvImage.h"
+#include "KrvPacket.h"
+
+bool brix_Load_Test_Image(uint32_t& index, KrvImage& image) {
+  if (!Is_Entry_Exist("TEST_IMAGE_FILE", ext_Kind_Str, index)) {
+    if (index == 0) return false;
+    index = 0;
+  }
+  // GetStr's text is shared: copy it before the next lookup.
+  const std::string file = GetStr("TEST_IMAGE_FILE", index);
+  const int format = GetInt("TEST_IMAGE_TYPE", index);
+  return image.LoadImage(file, static_cast<uint32_t>(format));
+}
+
+namespace {
+
+void print_To(std::ostream& os, uint32_t number, const std::string& verb, KrvPacket& packet,
+              const std::string& time) {
+  os << "\n\n*** Packet #" << number << " " << verb << " ***\n";
+  packet.Print(os, 1);
+  os << "\n"
+     << "Time Is: " << time << "\n\n";
+  os.flush();
+}
+
+}  // namespace
+
+void brix_Print_Packet(uint32_t number, const std::string& verb, KrvPacket& packet) {
+  const std::string time = get_Sim_Time_Str();
+  print_To(std::cout, number, verb, packet, time);
+  print_To(KrvConfig::get_Log_Stream(), number, verb, packet, time);
+}

@@ -1,0 +1,194 @@
+#include "BrixPacketCol.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "BrixBenchUtil.h"
+#include "BrixPacketGen.h"
+#include "KrvConfig.h"
+#include "KrvEntry.h"
+#include "KrvEntryMsg.h"
+#include "KrvUtil.h"
+
+extern char** environ;
+
+namespace {
+
+// The packet's leaf of that name; false when it has none.
+bool field_Bits(BrixPacket& packet, const char* name, KrvBitVec& out) {
+  bool found = false;
+  KrvField& f = packet.GetField(name, found);
+  if (found) out.Copy(f.GetValue());
+  return found;
+}
+
+void give_Back(BrixPacket* packet) {
+  if (!packet) return;
+  // The first packet was made bare, outside any generator.
+  if (packet->GetGenerator())
+    packet->Release();
+  else
+    delete packet;
+}
+
+}  // namespace
+
+BrixPacketCol::BrixPacketCol() = default;
+
+BrixPacketCol::~BrixPacketCol() {
+  give_Back(current_Packet);
+  delete packet_Gen;  // with the packets in its pool
+}
+
+void BrixPacketCol::Init() {
+  if (!GetSig(clock, "S_CLOCK") || !GetSig(reset, "S_RST") || !GetSig(data_In, "S_DATA_IN") ||
+      !GetSig(data_In_Valid, "S_DATA_IN_VALID") || !GetSig(data_Out, "S_DATA_OUT") ||
+      !GetSig(data_Out_Valid, "S_DATA_OUT_VALID") || !GetSig(frame_Pulse_Out, "S_FRAME_PULSE_OUT") ||
+      !GetBool(print_Good_Compare, "B_PRINT_GOOD_COMPARE"))
+    return;
+  clock_Rise.set_Edge(clock, at_Posedge);
+  clock_Fall.set_Edge(clock, at_Negedge);
+  reset_Rise.set_Edge(reset, at_Posedge);
+  reset_Fall.set_Edge(reset, at_Negedge);
+  collected_Count = 0;
+  image_Index = 0;
+  // Collects nothing: a word before the first frame pulse is reported by it.
+  current_Packet = new BrixPacket;
+  packet_Gen = new BrixPacketGen(params);
+  StartThread(this, &BrixPacketCol::ResetThread, "");
+  restart_List.push_back(StartThread(this, &BrixPacketCol::PacketInThread, ""));
+  restart_List.push_back(StartThread(this, &BrixPacketCol::PacketOutThread, ""));
+}
+
+void BrixPacketCol::PacketInThread() {
+  wait(reset_Rise);
+  // Falling edges: the driver's words, written just after rising edges, are stable.
+  for (;;) {
+    if (data_In_Valid.GetUint() == 1) input_Fifo.push_back(data_In.GetUint());
+    wait(clock_Fall);
+  }
+}
+
+void BrixPacketCol::PacketOutThread() {
+  uint32_t n = 0;  // sample number, from 0 again after each reset
+  wait(reset_Rise);
+  for (;;) {
+    if (data_Out_Valid.GetUint() == 1) {
+      if (input_Fifo.empty()) {
+        krv_Error_Msg("BrixPacketCol::PacketOutThread - Compare failed because data in fifo is empty");
+      } else {
+        const uint32_t expected = ExpectedValue(input_Fifo.front());
+        const uint32_t received = data_Out.GetUint();
+        const std::string sample = int_To_Str(static_cast<int32_t>(n));
+        if (!CompareValue(expected, received))
+          krv_Error_Msg("BrixPacketCol::PacketOutThread - Data[" + sample + "] failed Received=" +
+                        int_To_Str(static_cast<int32_t>(received)) +
+                        " Different Expected=" + int_To_Str(static_cast<int32_t>(expected)));
+        else
+          krv_Debug_Msg("BrixPacketCol::PacketOutThread - Compare OK, Sample #" + sample +
+                            ", Received=" + int_To_Str(static_cast<int32_t>(received)),
+                        1);
+        // The stop of a failed compare comes at the end of the step: the
+        // word still goes into its packet.
+        CollectWord();
+        input_Fifo.pop_front();
+      }
+      ++n;
+    }
+    wait(clock_Rise);
+  }
+}
+
+void BrixPacketCol::ResetThread() {
+  for (;;) {
+    wait(reset_Fall);
+    input_Fifo.clear();
+    for (KrvProc* p : restart_List) p->restart();
+  }
+}
+
+uint32_t BrixPacketCol::ExpectedValue(uint32_t input) { return input; }
+
+bool BrixPacketCol::CompareValue(uint32_t expected, uint32_t received) { return expected == received; }
+
+void BrixPacketCol::CollectWord() {
+  if (frame_Pulse_Out.GetUint() == 1) {
+    if (collected_Count > 0) close_Packet();
+    if (!begin_Packet()) return;
+  }
+  current_Packet->CollectData(data_Out.GetUint(), data_Out.GetSize());
+}
+
+void BrixPacketCol::close_Packet() {
+  brix_Print_Packet(collected_Count, "Collected", *current_Packet);
+  KrvBitVec bits;
+  // The frame-mode source still holds the value drawn for this packet.
+  if (params.FramesFields.GetValue() == static_cast<uint32_t>(GetInt("N_BRIX_FRAMES_INTERLACED"))) {
+    if (field_Bits(*current_Packet, "VideoData2", bits)) odd_Picture.SetImageVector(bits);
+    save_Picture(odd_Picture, "OddImage.bmp");
+    if (field_Bits(*current_Packet, "VideoData3", bits)) even_Picture.SetImageVector(bits);
+    save_Picture(even_Picture, "EvenImage.bmp");
+    if (full_Picture.SetInterlacedImages(odd_Picture, even_Picture))
+      open_Picture(save_Picture(full_Picture, "FullInterlaced.bmp"));
+  } else {
+    if (field_Bits(*current_Packet, "VideoData2", bits)) full_Picture.SetImageVector(bits);
+    open_Picture(save_Picture(full_Picture, "FullProgressive.bmp"));
+  }
+}
+
+bool BrixPacketCol::begin_Packet() {
+  KrvImage& picture = params.TestImage;
+  if (!brix_Load_Test_Image(image_Index, picture)) return false;
+  const uint32_t w = picture.GetWidth();
+  const uint32_t format = picture.GetFormat();
+  const uint32_t depth = picture.GetBitDepth();
+  const uint32_t bpp = picture.GetBpp();
+  const uint32_t type = picture.GetColorType();
+  odd_Picture.Create(w, picture.GetInterlacedOddHeight(), format, depth, bpp, type, 0);
+  even_Picture.Create(w, picture.GetInterlacedEvenHeight(), format, depth, bpp, type, 0);
+  full_Picture.Create(w, picture.GetHeight(), format, depth, bpp, type, 0);
+  BrixGenParams::LoadFromConfig(params);
+  params.NumColumns.SetConst(w, true);
+  params.NumberRows.SetConst(picture.GetHeight(), true);
+  params.ObjectSize[1].SetConst(0, true);
+  BrixPacket* previous = current_Packet;
+  current_Packet = packet_Gen->new_Packet();
+  // The previous packet is printed and its pictures are written: it goes
+  // back, so a long run does not grow by a packet per packet collected.
+  give_Back(previous);
+  current_Packet->StartCollection(false);
+  ++collected_Count;
+  ++image_Index;
+  return true;
+}
+
+std::string BrixPacketCol::save_Picture(KrvImage& picture, const std::string& name) {
+  std::string written = picture.SaveImage(name);
+  if (!written.empty()) written_Pictures.push_back(written);
+  return written;
+}
+
+void BrixPacketCol::open_Picture(const std::string& file) {
+  std::string viewer;
+  if (file.empty() || !Is_Entry_Exist(viewer_Key, ext_Kind_Str) || !GetStr(viewer, viewer_Key) || viewer.empty())
+    return;
+  // The viewer is started directly with the file name as its one argument:
+  // no shell ever reads the name. Like a shell command, the run waits for it.
+  std::string program = viewer;
+  std::string argument = file;
+  char* argv[] = {&program[0], &argument[0], nullptr};
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  if (failed != 0) {
+    krv_Print("BrixPacketCol::CollectWord - could not start the picture viewer " + viewer + ": " +
+              std::strerror(failed));
+    return;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}

@@ -1,0 +1,124 @@
+#include "BrixPacketDriver.h"
+
+#include <string>
+
+#include "BrixBenchUtil.h"
+#include "BrixPacketGen.h"
+#include "KrvEntry.h"
+#include "KrvEntryMsg.h"
+#include "KrvImageInfo.h"
+#include "KrvPacket.h"
+
+BrixPacketDriver::BrixPacketDriver() = default;
+
+BrixPacketDriver::~BrixPacketDriver() {
+  if (current_Packet) current_Packet->Release();
+  delete packet_Gen;  // with the packets in its pool
+}
+
+void BrixPacketDriver::Init() {
+  if (!GetSig(clock, "S_CLOCK") || !GetSig(reset, "S_RST") || !GetSig(data_In, "S_DATA_IN") ||
+      !GetSig(data_In_Valid, "S_DATA_IN_VALID") || !GetSig(frame_Pulse_In, "S_FRAME_PULSE_IN") ||
+      !GetGenerator(data_En_Gen, "G_DATA_EN"))
+    return;
+  sent_Count = 0;
+  image_Index = 0;
+  bit_Position = 0;
+  // Building it fixes the packet's structure, the palette count included.
+  packet_Gen = new BrixPacketGen(params);
+  KrvPacket::set_Store_Values(true);
+  clock_Rise.set_Edge(clock, at_Posedge);
+  reset_Rise.set_Edge(reset, at_Posedge);
+  reset_Fall.set_Edge(reset, at_Negedge);
+  StartThread(this, &BrixPacketDriver::ResetPulseThread, "");
+  StartThread(this, &BrixPacketDriver::ResetThread, "");
+  restart_List.push_back(StartThread(this, &BrixPacketDriver::DriveThread, ""));
+}
+
+void BrixPacketDriver::ResetPulseThread() {
+  wait(clock_Rise, 2);
+  reset = 0;
+  wait(clock_Rise, 2);
+  reset = 1;
+}
+
+void BrixPacketDriver::ResetThread() {
+  for (;;) {
+    wait(reset_Fall);
+    for (KrvProc* p : restart_List) p->restart();
+  }
+}
+
+void BrixPacketDriver::DriveThread() {
+  data_Word.Resize(data_In.GetSize());
+  wait(uint64_t(1));
+  data_In_Valid = 0;
+  data_In = 0;
+  frame_Pulse_In = 0;
+  wait(reset_Rise);
+  // The first bit asked for makes a new packet; after a restart the rest of
+  // the packet that was being sent is dropped.
+  bit_Position = packet_Bits.GetSize();
+  for (;;) {
+    const uint32_t burst = data_En_Gen->gen();
+    for (uint32_t i = 0; i < burst; ++i) {
+      data_In_Valid = 1;
+      if (!Gen()) return;
+      wait(clock_Rise);
+    }
+    data_In_Valid = 0;
+    wait(clock_Rise);
+  }
+}
+
+bool BrixPacketDriver::Gen() {
+  // Only the step's last write reaches the design: the pulse is 1 for a word
+  // in which any packet begins.
+  frame_Pulse_In = 0;
+  for (uint32_t i = 0; i < data_Word.GetSize(); ++i) {
+    // A loop, not an if: a packet made empty would otherwise be read past.
+    while (bit_Position >= packet_Bits.GetSize()) {
+      if (!MakePacket(packet_Bits)) {
+        krv_Error_Msg("BrixPacketDriver::Gen - MakePacket Failed");
+        return false;
+      }
+      frame_Pulse_In = 1;
+      bit_Position = 0;
+    }
+    data_Word.SetBit(i, packet_Bits.GetBit(bit_Position++));
+  }
+  data_In = data_Word.ToUint();
+  return true;
+}
+
+bool BrixPacketDriver::MakePacket(KrvBitVec& bits) {
+  KrvImage& picture = params.TestImage;
+  if (!brix_Load_Test_Image(image_Index, picture)) return false;
+  BrixGenParams::LoadFromConfig(params);
+  params.NumColumns.SetConst(picture.GetWidth(), true);
+  params.NumberRows.SetConst(picture.GetHeight(), true);
+  switch (picture.GetColorType()) {
+    case KrvImageInfo::color_Gray:
+      params.ColorInfoType.SetConst(static_cast<uint32_t>(GetInt("N_BRIX_COLOR_MONOCHROME")), true);
+      break;
+    case KrvImageInfo::color_Rgb:
+      params.ColorInfoType.SetConst(static_cast<uint32_t>(GetInt("N_BRIX_COLOR_RGB")), true);
+      break;
+    case KrvImageInfo::color_Rgb_Alpha:
+      params.ColorInfoType.SetConst(static_cast<uint32_t>(GetInt("N_BRIX_COLOR_RGBA")), true);
+      break;
+    default:  // indexed colour: as configured
+      break;
+  }
+  params.ObjectSize[1].SetConst(0, true);
+  BrixPacket* previous = current_Packet;
+  current_Packet = packet_Gen->new_Packet();
+  // The stream holds a copy of the bits: the packet made before goes back to
+  // the pool, so a long run does not grow by a packet per packet sent.
+  if (previous) previous->Release();
+  ++sent_Count;
+  brix_Print_Packet(sent_Count, "Sent", *current_Packet);
+  bits.Copy(current_Packet->GetValue());
+  ++image_Index;
+  return true;
+}

@@ -1,0 +1,21 @@
+// What the Brix driver and collector do alike: choosing and loading the
+// test picture of the next packet, and printing a packet they are done with.
+#ifndef BRIX_BENCH_UTIL_H
+#define BRIX_BENCH_UTIL_H
+
+#include <cstdint>
+#include <string>
+
+class KrvImage;
+class KrvPacket;
+
+// Loads picture TEST_IMAGE_FILE.index (format TEST_IMAGE_TYPE.index) into
+// image. A missing index wraps to 0, which is then used without testing; a
+// missing picture 0 gives false, as does a failed load (index unchanged).
+bool brix_Load_Test_Image(uint32_t& index, KrvImage& image);
+
+// "*** Packet #<number> <verb> ***", the packet at level 1 and the time,
+// behind two empty lines, on the console and then in the log.
+void brix_Print_Packet(uint32_t number, const std::string& verb, KrvPacket& packet);
+
+#endif

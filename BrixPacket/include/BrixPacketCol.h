@@ -1,0 +1,96 @@
+// The Brix bench's checking side. It records every valid input word, checks
+// every valid output word against the oldest recorded one (the design must
+// pass the stream through unchanged, in order, with any latency), and
+// rebuilds the Brix packets the design sends: at each output frame pulse
+// the packet collected since the previous pulse is printed, its pictures
+// are written to files and, when a viewer is configured, the full picture
+// is opened.
+#ifndef BRIX_PACKET_COL_H
+#define BRIX_PACKET_COL_H
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "BrixGenParams.h"
+#include "BrixPacket.h"
+#include "KrvBase.h"
+#include "KrvEvent.h"
+#include "KrvImage.h"
+#include "KrvProc.h"
+#include "KrvSig.h"
+
+class BrixPacketGen;
+
+class BrixPacketCol : public KrvBase {
+ public:
+  // Builds the members only; Init binds and starts.
+  BrixPacketCol();
+  BrixPacketCol(const BrixPacketCol&) = delete;
+  BrixPacketCol& operator=(const BrixPacketCol&) = delete;
+  // The bench never destroys its collector; this frees what it owns.
+  virtual ~BrixPacketCol();
+
+  // Binds the signals and reads B_PRINT_GOOD_COMPARE (stopping at the first
+  // missing key, with no process created), then starts the reset, input and
+  // output processes.
+  virtual void Init();
+  virtual void PacketInThread();
+  virtual void PacketOutThread();
+  virtual void ResetThread();
+  // The output word the design makes of an input word: the word itself.
+  virtual uint32_t ExpectedValue(uint32_t input);
+  virtual bool CompareValue(uint32_t expected, uint32_t received);
+  // Adds the current valid output word to the packet being collected,
+  // closing it and beginning the next one at a frame pulse.
+  virtual void CollectWord();
+
+  // The entry naming the program that opens the rebuilt full picture. The
+  // program gets the file name as its one argument, with no shell between;
+  // without the entry no picture is opened.
+  static constexpr const char* viewer_Key = "S_PICTURE_VIEWER";
+
+  uint32_t GetCollectedCount() const { return collected_Count; }
+  uint32_t GetImageIndex() const { return image_Index; }
+  BrixPacket* GetCurrentPacket() const { return current_Packet; }
+  const std::deque<uint32_t>& GetInputFifo() const { return input_Fifo; }
+  BrixGenParams& GetParams() { return params; }
+  // The names of the pictures written so far, in order.
+  const std::vector<std::string>& GetWrittenPictures() const { return written_Pictures; }
+
+ protected:
+  // Prints the current packet and writes its pictures.
+  void close_Packet();
+  // A new current packet for the next test picture; false when there is none.
+  bool begin_Packet();
+  // Saves the picture under a numbered name made from name; the name written.
+  std::string save_Picture(KrvImage& picture, const std::string& name);
+  void open_Picture(const std::string& file);
+
+  KrvSig clock;
+  KrvSig reset;
+  KrvSig data_In;
+  KrvSig data_In_Valid;
+  KrvSig data_Out;
+  KrvSig data_Out_Valid;
+  KrvSig frame_Pulse_Out;
+  KrvEvent clock_Rise;
+  KrvEvent clock_Fall;
+  KrvEvent reset_Rise;
+  KrvEvent reset_Fall;
+  KrvImage odd_Picture;
+  KrvImage even_Picture;
+  KrvImage full_Picture;
+  std::vector<KrvProc*> restart_List;
+  BrixPacket* current_Packet = nullptr;
+  BrixGenParams params;
+  BrixPacketGen* packet_Gen = nullptr;
+  bool print_Good_Compare = false;
+  uint32_t collected_Count = 0;
+  uint32_t image_Index = 0;
+  std::deque<uint32_t> input_Fifo;
+  std::vector<std::string> written_Pictures;
+};
+
+#endif
