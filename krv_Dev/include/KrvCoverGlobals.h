@@ -14,6 +14,8 @@ struct krv_Cover_Globals {
   // reads them back, in cover-name order.
   void (*save_Counters)() = nullptr;
   void (*load_Counters)() = nullptr;
+  // Called first by krv_Cover_Reset: the covers drop what points into the database.
+  void (*reset_Covers)() = nullptr;
 };
 
 krv_Cover_Globals& krv_Cover_State();

@@ -45,7 +45,11 @@ class KrvBasePacketGenerator {
   // A 32-bit generator over the range text: in the ranges, or outside them.
   void SetByRange(KrvField& f, const std::string& ranges, const std::string& name, bool in_Range);
   void SetByConst(KrvField& f, const KrvBitVec& value, const std::string& name);
-  // Coverage setters (kinds 3 to 5) join with the coverage classes.
+  // A least-hit value of the cover; element 0 of a least-hit point of the
+  // cross cover; item `item` of the shared cross point.
+  void SetByCover(KrvField& f, KrvCoverSingle* cover, const std::string& name);
+  void SetByCrossCover(KrvField& f, KrvCoverCross* cover, const std::string& name);
+  void SetByCrossCoverItem(KrvField& f, KrvCoverCrossPoint* point, uint32_t item, const std::string& name);
   void SetByCrc(KrvField& f, KrvField& over, uint32_t width, uint32_t poly, uint32_t init, uint32_t xorout,
                 bool reflect, const std::string& name);
   // mode 0 a copy of other, 1 a value below it, 2 a value above it.

@@ -13,6 +13,9 @@
 #include "KrvGen.h"
 
 class KrvBasePacketGenerator;
+class KrvCoverCross;
+class KrvCoverCrossPoint;
+class KrvCoverSingle;
 
 enum KrvFieldGenKind : uint32_t {
   krv_By_Random = 0,
@@ -50,7 +53,10 @@ class KrvFieldInfo {
   KrvBitVec constant;               // kind 2
   uint32_t mode = krv_Field_Copy;   // kind 7
   uint32_t other_Field = no_Index;  // kind 7
-  // Coverage kinds 3 to 5 (cover, cross cover, cross point, item) join with the coverage classes.
+  KrvCoverSingle* cover = nullptr;              // kind 3
+  KrvCoverCross* cross_Cover = nullptr;         // kind 4
+  KrvCoverCrossPoint* cross_Point = nullptr;    // kind 5
+  uint32_t item = no_Index;                     // kind 5: the item of the cross point
   std::unique_ptr<KrvCrc> crc;                   // kind 6
   uint32_t crc_Field = no_Index;                 // kind 6: the field the CRC runs over
   uint32_t parity_Field = no_Index;              // kind 9

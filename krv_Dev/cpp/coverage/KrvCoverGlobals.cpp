@@ -19,6 +19,7 @@ void krv_Cover_Checkpoint() {
 
 void krv_Cover_Reset() {
   krv_Cover_Globals& g = krv_Cover_State();
+  if (g.reset_Covers) g.reset_Covers();
   delete g.db;
   delete g.snapshots;
   delete g.field_Map;

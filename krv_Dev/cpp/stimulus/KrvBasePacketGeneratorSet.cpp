@@ -39,6 +39,32 @@ void KrvBasePacketGenerator::SetByConst(KrvField& f, const KrvBitVec& value, con
   info->name = name;
 }
 
+void KrvBasePacketGenerator::SetByCover(KrvField& f, KrvCoverSingle* cover, const std::string& name) {
+  KrvFieldInfo* info = record_For(f, name);
+  if (!info) return;
+  info->kind = krv_By_Cover;
+  info->cover = cover;
+  info->name = name;
+}
+
+void KrvBasePacketGenerator::SetByCrossCover(KrvField& f, KrvCoverCross* cover, const std::string& name) {
+  KrvFieldInfo* info = record_For(f, name);
+  if (!info) return;
+  info->kind = krv_By_Cross_Cover;
+  info->cross_Cover = cover;
+  info->name = name;
+}
+
+void KrvBasePacketGenerator::SetByCrossCoverItem(KrvField& f, KrvCoverCrossPoint* point, uint32_t item,
+                                                 const std::string& name) {
+  KrvFieldInfo* info = record_For(f, name);
+  if (!info) return;
+  info->kind = krv_By_Cross_Cover_Item;
+  info->cross_Point = point;
+  info->item = item;
+  info->name = name;
+}
+
 void KrvBasePacketGenerator::SetByCrc(KrvField& f, KrvField& over, uint32_t width, uint32_t poly, uint32_t init,
                                       uint32_t xorout, bool reflect, const std::string& name) {
   KrvFieldInfo* info = record_For(f, name);

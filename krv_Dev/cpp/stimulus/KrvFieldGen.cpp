@@ -1,6 +1,9 @@
 // Field generation by the generation record's kind.
 #include "KrvBasePacketGenerator.h"
 #include "KrvConfig.h"
+#include "KrvCoverCross.h"
+#include "KrvCoverCrossPoint.h"
+#include "KrvCoverSingle.h"
 #include "KrvField.h"
 #include "KrvFieldInfo.h"
 #include "KrvGen.h"
@@ -40,7 +43,26 @@ void KrvField::GenValue(void* /*user_Arg*/) {
     case krv_By_Const:
       GetValue() = info->constant;
       break;
-    // Coverage kinds 3 to 5 are generated here once the coverage classes exist.
+    case krv_By_Cover:
+      if (info->cover)
+        GetValue() = info->cover->get_Least_Hit_Value();
+      else
+        owner->GetGenerator()->error("field " + info->name + " has no cover");
+      break;
+    case krv_By_Cross_Cover:
+      if (info->cross_Cover) {
+        KrvFastList<uint32_t>& point = info->cross_Cover->get_Least_Hit_Point();
+        GetValue() = point.getSize() > 0 ? point[0] : 0u;
+      } else {
+        owner->GetGenerator()->error("field " + info->name + " has no cross cover");
+      }
+      break;
+    case krv_By_Cross_Cover_Item:
+      if (info->cross_Point)
+        GetValue() = info->cross_Point->get_Item(info->item);
+      else
+        owner->GetGenerator()->error("field " + info->name + " has no cross point");
+      break;
     case krv_By_Crc: {
       if (!info->crc) {
         owner->GetGenerator()->error("field " + info->name + " has no CRC engine");
