@@ -8,6 +8,7 @@
 #include "KrvSched.h"
 #include "krv_Ext_Entry_Manager.h"
 #include "param_Entry_Manager.h"
+#include "krv_Value_Dump.h"
 
 krv_Core_Globals& krv_Core() {
   static krv_Core_Globals globals;
@@ -21,6 +22,7 @@ void krv_Core_Reset() {
   delete g.kernel;
   delete g.registry;
   krv_Cover_Reset();
+  krv_Value_Dump_Reset();
   g = krv_Core_Globals();
   KrvConfig::reset();
   krv_Sched_Reset();

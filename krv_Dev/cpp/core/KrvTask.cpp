@@ -8,6 +8,7 @@
 #include "KrvPli.h"
 #include "KrvStubFile.h"
 #include "KrvTimeStep.h"
+#include "krv_Value_Dump_Task.h"
 
 // Every console line gets its "KRV: " prefix for as long as the library is loaded.
 static KrvConsoleBuf krv_Console_Buf;
@@ -15,6 +16,7 @@ static KrvConsoleBuf krv_Console_Buf;
 s_tfcell veriusertfs[] = {
     {usertask, 0, krv_vls_misc, nullptr, krv_vls_misc, krv_vls_misc, "$krv", 0, nullptr, nullptr, {}},
     {usertask, 0, krv_Mem_Call, nullptr, nullptr, nullptr, "$krv_Memory", 0, nullptr, nullptr, {}},
+    {usertask, 0, krv_Cover_Check, nullptr, krv_Cover_Call, nullptr, "$krv_Cover", 0, nullptr, nullptr, {}},
     {0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, {}},
 };
 

@@ -1,0 +1,96 @@
+#include "krv_Value_Dump.h"
+
+#include <iostream>
+#include <memory>
+
+#include "KrvBitVec.h"
+#include "KrvCoreGlobals.h"
+#include "KrvPli.h"
+#include "KrvSigImpl.h"
+#include "KrvUtil.h"
+
+namespace {
+std::unique_ptr<krv_Value_Dump>& the_Dump() {
+  // Never destroyed at unload: its signal handles may outlive the framework's pools.
+  static auto* dump = new std::unique_ptr<krv_Value_Dump>(new krv_Value_Dump);
+  return *dump;
+}
+}  // namespace
+
+krv_Value_Dump& krv_Value_Dump::get() { return *the_Dump(); }
+
+void krv_Value_Dump_Reset() { the_Dump().reset(new krv_Value_Dump); }
+
+krv_Value_Dump::~krv_Value_Dump() {
+  for (KrvSigImpl* record : own_Records) delete record;
+}
+
+bool krv_Value_Dump::open_File() {
+  if (open_Tried) return file.is_open();
+  open_Tried = true;
+  file.open(file_Name, std::ios::out | std::ios::trunc);
+  if (!file.is_open()) {
+    tf_error("$krv_Cover: could not open %s for writing, no value will be dumped \n", file_Name.c_str());
+    return false;
+  }
+  file << "// " << file_Name << "  is a cover file it generated automaticly  at: " << get_Date_Str() << "\n\n";
+  file << "FULL_NAME                    VALUE \n";
+  file << "---------                    ----- \n";
+  file.flush();
+  fill.assign(name_Column, ' ');
+  std::cout << "The arr " << fill << std::endl;
+  return true;
+}
+
+KrvSigArr* krv_Value_Dump::add_Group(const std::vector<std::string>& names) {
+  if (last_Group + 1 >= max_Groups) return nullptr;
+  KrvSigArr& group = groups[++last_Group];
+  group.Init(names, "");
+  if (!krv_Core().registry)
+    for (int32_t i = 0; i < group.getSize(); ++i) own_Records.push_back(group[static_cast<uint32_t>(i)].GetImpl());
+  return &group;
+}
+
+bool krv_Value_Dump::owns(const void* group) const {
+  for (int32_t i = 0; i <= last_Group; ++i)
+    if (group == &groups[i]) return true;
+  return false;
+}
+
+void krv_Value_Dump::dump(KrvSigArr& group, uint64_t time) {
+  if (!file.is_open() || group.getSize() == 0) return;
+  if (!time_Written || time != last_Time) {
+    file << "\nTIME:   " << time << "\n----\n";
+    last_Time = time;
+    time_Written = true;
+  }
+  for (int32_t i = 0; i < group.getSize(); ++i) write_Signal(group[static_cast<uint32_t>(i)]);
+  // Flushed per execution: the file is whole whenever the run ends, however it ends.
+  file.flush();
+}
+
+// The value is fetched afresh: the task runs in the design's own time, where a
+// signal handle's once-per-step read could be from an earlier time, and a read
+// through the handle would in turn hand the bench's next step a value older
+// than the step itself.
+void krv_Value_Dump::write_Signal(KrvSig& sig) {
+  const std::string name = sig.GetName();
+  file << name << "  ";
+  if (name.size() < name_Column) file << fill.substr(0, name_Column - name.size());
+  KrvSigImpl* record = sig.GetImpl();
+  if (!record || !record->is_Bound() || record->get_Width() == 0) {
+    file << "0\n";  // the binding already reported the missing signal
+    return;
+  }
+  const uint32_t width = record->get_Width();
+  read_Words.assign((width + 31) / 32, s_acc_vecval{0, 0});
+  s_acc_value buffer{};
+  buffer.format = accVectorVal;
+  buffer.value.vector = read_Words.data();
+  acc_fetch_value(record->get_Read_Handle(), "%%", &buffer);
+  KrvBitVec value(0, width);
+  // The 2-state view of a signal: z reads 1, x reads 0.
+  for (uint32_t w = 0; w < read_Words.size(); ++w)
+    value.SetWord(w, static_cast<uint32_t>(read_Words[w].aval ^ read_Words[w].bval));
+  file << value << "\n";
+}
