@@ -30,6 +30,8 @@ class krv_Translate_Field {
   bool get_Bool() const { return bool_Value; }
   double get_Double() const { return double_Value; }
   std::string get_Raw() const { return raw; }
+  // The token as the line wrote it, before any STR: text replaced it.
+  std::string get_Token() const { return written; }
   ext_Field_Type get_Type() const { return type; }
 
  private:
@@ -43,6 +45,7 @@ class krv_Translate_Field {
   std::string type_Name;
   std::string string_Value;
   std::string raw;
+  std::string written;
 };
 
 #endif

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "KrvEvent.h"
 #include "krv_Clk.h"
 
 class KrvBitVec;
+class KrvCoverCrossAuto;
 class KrvGen;
 class KrvSig;
 
@@ -79,5 +81,16 @@ krv_Clk GetClk(const std::string& name, uint32_t index = 0xFFFFFFFFu);
 bool GetClk(krv_Clk& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
 krv_Jittery_Clk GetJittery_Clk(const std::string& name, uint32_t index = 0xFFFFFFFFu);
 bool GetJittery_Clk(krv_Jittery_Clk& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
+
+// Copies of the triggers that "KRV_EVENT:" lines made.
+KrvEvent GetEvent(const std::string& name, uint32_t index = 0xFFFFFFFFu);
+bool GetEvent(KrvEvent& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
+
+// The covers that "KRV_COVERAGE:" lines started; they belong to the run. A
+// cover handle cannot be copied (the copy's end would stop the cover), so
+// there is no form that copies one out.
+KrvCoverCrossAuto* GetCoverage(const std::string& name, uint32_t index = 0xFFFFFFFFu);
+KrvCoverCrossAuto* GetCoverage(const char* name, uint32_t index = 0xFFFFFFFFu);
+bool GetCoverage(KrvCoverCrossAuto*& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
 
 #endif

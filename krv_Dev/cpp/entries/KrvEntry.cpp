@@ -5,6 +5,7 @@
 #include "KrvCoreGlobals.h"
 #include "KrvSig.h"
 #include "KrvTimeStep.h"
+#include "ext_Event_Entries.h"
 #include "ext_Gen_Entries.h"
 #include "ext_Time_Entries.h"
 #include "ext_Value_Entries.h"
@@ -55,6 +56,8 @@ bool Is_Entry_Exist(const std::string& name, ext_Entry_Kind kind, uint32_t index
   switch (kind) {
     case ext_Kind_Generator:
       return ext_Generator_Entry.Is_Exist(name, index);
+    case ext_Kind_Coverage:
+      return ext_Coverage_Entry.Is_Exist(name, index);
     case ext_Kind_Number:
       return ext_Number_Entry.Is_Exist(name, index);
     case ext_Kind_Bool:
@@ -65,6 +68,8 @@ bool Is_Entry_Exist(const std::string& name, ext_Entry_Kind kind, uint32_t index
       return ext_Str_Entry.Is_Exist(name, index);
     case ext_Kind_Sig:
       return ext_Sig_Entry.Is_Exist(name, index);
+    case ext_Kind_Event:
+      return ext_Event_Entry.Is_Exist(name, index);
     case ext_Kind_Double:
       return ext_Double_Entry.Is_Exist(name, index);
     case ext_Kind_Str_List:
@@ -72,7 +77,6 @@ bool Is_Entry_Exist(const std::string& name, ext_Entry_Kind kind, uint32_t index
     case ext_Kind_Int_List:
       return ext_Int_List_Entry.Is_Exist(name, index);
     default:
-      // Coverage objects and events have no keyword class yet.
       return false;
   }
 }
@@ -153,4 +157,17 @@ krv_Jittery_Clk GetJittery_Clk(const std::string& name, uint32_t index) {
 }
 bool GetJittery_Clk(krv_Jittery_Clk& out, const std::string& name, uint32_t index) {
   return get_Out(ext_Make_Jittery_Clk_Entry, "Jittery_Clk", out, name, index);
+}
+
+KrvEvent GetEvent(const std::string& name, uint32_t index) { return ext_Event_Entry.Get(name, index); }
+bool GetEvent(KrvEvent& out, const std::string& name, uint32_t index) {
+  return get_Out(ext_Event_Entry, "Event", out, name, index);
+}
+
+KrvCoverCrossAuto* GetCoverage(const std::string& name, uint32_t index) { return ext_Coverage_Entry.Get(name, index); }
+KrvCoverCrossAuto* GetCoverage(const char* name, uint32_t index) {
+  return GetCoverage(std::string(name ? name : ""), index);
+}
+bool GetCoverage(KrvCoverCrossAuto*& out, const std::string& name, uint32_t index) {
+  return get_Out(ext_Coverage_Entry, "Coverage", out, name, index);
 }

@@ -1,5 +1,6 @@
 // The keyword objects, in the order in which the reader sets them up and
 // registers them: when two declare one keyword, the earlier owns it.
+#include "ext_Event_Entries.h"
 #include "ext_Gen_Entries.h"
 #include "ext_Time_Entries.h"
 #include "ext_Value_Entries.h"
@@ -27,7 +28,9 @@ ext_List_Of_Str ext_Str_List_Entry;
 ext_List_Of_Int ext_Int_List_Entry;
 krv_Time_Freq_Handle ext_Time_Freq_Entry;
 ext_Enum_List ext_Enum_List_Entry;
+ext_Event ext_Event_Entry;
 ext_Str_Value ext_Str_Entry;
 ext_Sig_Arr ext_Sig_Arr_Entry;
 ext_Make_Clk ext_Make_Clk_Entry;
 ext_Make_Jittery_Clk ext_Make_Jittery_Clk_Entry;
+ext_Coverage ext_Coverage_Entry;

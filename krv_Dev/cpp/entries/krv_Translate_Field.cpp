@@ -12,7 +12,7 @@ krv_Translate_Field::krv_Translate_Field(ext_Field_Type t, uint32_t number)
     : type(t), field_Number(number), type_Name(ext_Field_Type_Name[t <= ext_Not_In_Use ? t : ext_Not_In_Use]) {}
 
 bool krv_Translate_Field::translate(const std::string& token, bool use_Macros) {
-  raw = token;
+  raw = written = token;
   // One step only: a text that is itself a STR: name is not followed further.
   if (use_Macros && ext_Str_Entry.Is_Exist(token)) raw = ext_Str_Entry.Get(token);
   uint32_t format = type == ext_String ? format_String : get_Str_Format(raw);
