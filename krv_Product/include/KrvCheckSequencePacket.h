@@ -38,6 +38,8 @@ class KrvCheckSequencePacket : public KrvBase, public KrvPacketSink {
   // Disposes of the collected packet and marks the sent one matched.
   virtual void on_Equal(KrvPacket* sent, KrvPacket* collected);
   virtual void on_Not_Equal();
+  // p timed out and is still in the sent queue: the checker owns it, so an
+  // override must not release or delete it.
   virtual void on_Time_Out_Stop(KrvPacket* p);
   // The four counters, to the console and the log.
   virtual void report();

@@ -53,6 +53,7 @@ class KrvField : public KrvBitVec {
   // The record of this field's index in the owner's generator; reported
   // and null when there is none.
   KrvFieldInfo* generation_Record() const;
+  bool skips_Generation() const;
   void gen_By_Field(const KrvFieldInfo& info);
 
   uint64_t cached_Value = 0;

@@ -163,7 +163,7 @@ TEST_F(ClockTest, EveryUnitFormReadFromAFile) {
       {"V_GH 1", 1, 2, 1, 0, krv_Unit_Ps, 1000},     {"V_MH 1e-3", 1, 1, 0.001, 0, krv_Unit_Us, 1000},
       {"T_MS 3", 2, 0, 0, 3, krv_Unit_Us, 3000},     {"T_US 7", 2, 1, 0, 7, krv_Unit_Ns, 7000},
       {"T_NS 2.9", 2, 2, 0, 2, krv_Unit_Ns, 2},      {"T_PS 40", 2, 3, 0, 40, krv_Unit_Fs, 40000},
-      {"T_FS 123", 2, 4, 0, 123, krv_Unit_Fs, 123},
+      {"T_FS 123", 2, 4, 0, 123, krv_Unit_Fs, 123},  {"T_NS -0.5", 2, 2, 0, 0, krv_Unit_Ns, 0},
   };
   std::string lines;
   for (size_t i = 0; i < std::size(forms); ++i) lines += "TIME_OR_FREQ: K" + std::to_string(i) + " " + forms[i].line + "\n";

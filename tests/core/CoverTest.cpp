@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -856,6 +855,25 @@ TEST_F(CoverTest, PacketFieldsTakeTheValuesHitLeastUntilEveryBinIsHit) {
   for (uint32_t v : {0, 1, 3}) last.advance_Entry_Count(v, 1);
   g.SetByCover(g.f(0), &last, "op");
   for (int n = 0; n < 3; ++n) EXPECT_EQ(g.gen()[0], 2u);
+}
+
+// The item-0 field refreshes the shared point even when it carries no bits.
+TEST_F(CoverTest, EmptyItemZeroFieldStillRefreshesTheCrossPoint) {
+  sim().start();
+  PointCover pair;
+  pair.init("p", KrvEvent(), rg({{0, 2}, {5, 7}}), false);
+  KrvCoverCrossPoint point(&pair);
+  FlatGen g({0, 3});
+  g.SetByCrossCoverItem(g.f(0), &point, 0, "p0");
+  g.SetByCrossCoverItem(g.f(1), &point, 1, "p1");
+  for (int n = 0; n < 9; ++n) {
+    std::vector<uint32_t> v = g.gen();
+    ASSERT_EQ(point.values.getSize(), 2u);
+    EXPECT_EQ(v[1], point.values[1]);
+    pair.advance_Entry_Count(pt({point.values[0], v[1]}), 1);
+  }
+  EXPECT_DOUBLE_EQ(pair.cover_Percent(), 100.0);  // a new point for every packet
+  EXPECT_FALSE(stopped());
 }
 
 TEST_F(CoverTest, CoverageKindsWithoutTheirCoverAreReported) {

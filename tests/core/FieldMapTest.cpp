@@ -53,7 +53,7 @@ TEST_F(FieldMapTest, LoadReadsNamesWithBlanksAndMergesByField) {
   std::filesystem::create_directory("dir");
   write_File("dir/field_map",
              "5 before any structure\n$4 orphan\n"
-             "@S\n$2 colour mode\n0 off\n1   on  and  off\r\n"
+             "@S\n$2 colour mode\n0 off \n1   on  and  off\r\n"
              "$x not a number\n-1 negative\n2\n\n"
              "@\n$0 dropped\n"
              "@T\n$1 lone\n");

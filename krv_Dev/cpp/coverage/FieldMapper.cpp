@@ -73,20 +73,17 @@ std::string one_Line(const std::string& text) {
   return line;
 }
 
-// "<number> <name>": a decimal number (a minus sign allowed, so that what Save
-// writes reads back) and the rest of the line from its next word on.
+// "<number> <name>", split at blanks: a decimal number (a minus sign allowed,
+// so that what Save writes reads back), then the second word when there are
+// exactly two, else the rest of the line from the second word on.
 bool parse_Numbered(const std::string& text, int32_t& number, std::string& name) {
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return false;
-  size_t end = text.find_first_of(" \t", first);
-  if (end == std::string::npos) return false;
-  std::string word = text.substr(first, end - first);
+  const std::vector<std::string> words = split_Str(text, ' ');
+  if (words.size() < 2) return false;
+  const std::string& word = words[0];
   std::string digits = word[0] == '-' ? word.substr(1) : word;
   if (!is_Dec_Str(digits)) return false;
-  size_t start = text.find_first_not_of(" \t", end);
-  if (start == std::string::npos) return false;
   number = str_To_Dec(word);
-  name = text.substr(start);
+  name = words.size() == 2 ? words[1] : text.substr(text.find(words[1], text.find(' ')));
   return true;
 }
 

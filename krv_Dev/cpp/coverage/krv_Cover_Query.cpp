@@ -16,7 +16,7 @@ krv_Cover_Query::krv_Cover_Query(krv_Cover_Cross* owner, const KrvFastList<KrvRa
     const uint32_t bin = compute_Bin(k);
     if (sub_Bins <= max_Bin_List) bin_List.push_back(bin);
     if (c && c[bin] != 0) {
-      hits += c[bin];
+      hits = hits > 0xFFFFFFFFu - c[bin] ? 0xFFFFFFFFu : hits + c[bin];
       ++covered;
     }
   }

@@ -71,7 +71,8 @@ void krv_Time_Freq_Handle::on_Entry_Read() {
       error("time unit " + raw + " is " + int_To_Str(unit) + ", it should be from 0 to 4");
       return;
     }
-    if (!(number >= 0 && number < time_Limit)) {
+    // Truncated toward zero: -0.5 is time 0.
+    if (!(number > -1 && number < time_Limit)) {
       error("time " + field(2).get_Raw() + " of " + entry_Name + " should be from 0 to 2^63 - 1");
       return;
     }

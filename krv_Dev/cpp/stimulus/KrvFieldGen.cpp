@@ -26,8 +26,17 @@ KrvFieldInfo* KrvField::generation_Record() const {
   return info;
 }
 
+// An empty field takes no value, except that a cover field still makes its
+// draw: item 0 refreshes the cross point that the next fields share.
+bool KrvField::skips_Generation() const {
+  if (KrvBitVec::GetSize() != 0) return false;
+  KrvBasePacketGenerator* gen = owner ? owner->GetGenerator() : nullptr;
+  KrvFieldInfo* info = gen ? gen->GetInfo(field_Index) : nullptr;
+  return !info || info->kind < krv_By_Cover || info->kind > krv_By_Cross_Cover_Item;
+}
+
 void KrvField::GenValue(void* /*user_Arg*/) {
-  if (KrvBitVec::GetSize() == 0) return;
+  if (skips_Generation()) return;
   KrvFieldInfo* info = generation_Record();
   if (!info) return;
   switch (info->kind) {
