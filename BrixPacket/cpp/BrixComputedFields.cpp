@@ -39,7 +39,7 @@ void BrixNumberOfObjectsField::GenValue(void* user_Arg) {
   if (params->Mode.GetValue() != static_cast<uint32_t>(simple) && source.HasGenerator())
     source.SetMode(BrixPacketDefElemGen::mode_Generator);
   else
-    source.SetConst(4, true);
+    source.SetWordConst(4, true);
   GetValue() = source.gen();
 }
 
@@ -84,7 +84,7 @@ void BrixObjectSizeField::GenValue(void* user_Arg) {
       break;
   }
   GetValue() = size;
-  source.SetConst(size, true);
+  source.SetWordConst(size, true);
 }
 
 void BrixObjectOffsetField::GenValue(void* user_Arg) {
@@ -94,7 +94,7 @@ void BrixObjectOffsetField::GenValue(void* user_Arg) {
     const uint32_t before = object_Index - 1;
     offset = params->ObjectOffset[before].GetValue() + params->ObjectSize[before].GetValue();
   }
-  params->ObjectOffset[object_Index].SetConst(offset, true);
+  params->ObjectOffset[object_Index].SetWordConst(offset, true);
   GetValue() = offset;
 }
 

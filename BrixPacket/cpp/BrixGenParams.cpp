@@ -25,6 +25,12 @@ uint32_t BrixGenParams::GetNumPalettes() {
   return static_cast<uint32_t>(n) > max_Palettes ? max_Palettes : static_cast<uint32_t>(n);
 }
 
+void BrixGenParams::SetPictureConsts() {
+  NumColumns.SetWordConst(TestImage.GetWidth(), true);
+  NumberRows.SetWordConst(TestImage.GetHeight(), true);
+  ObjectSize[1].SetWordConst(0, true);
+}
+
 void BrixGenParams::LoadFromConfig(BrixGenParams& p) {
   for (uint32_t i = 0; i < 4; ++i) attach_Family(p.BitsPerSubPixel[i], "G_BRIX_BITS_PER_SUB_PIXEL", i);
 

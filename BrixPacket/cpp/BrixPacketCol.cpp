@@ -152,9 +152,7 @@ bool BrixPacketCol::begin_Packet() {
   even_Picture.Create(w, picture.GetInterlacedEvenHeight(), format, depth, bpp, type, 0);
   full_Picture.Create(w, picture.GetHeight(), format, depth, bpp, type, 0);
   BrixGenParams::LoadFromConfig(params);
-  params.NumColumns.SetConst(w, true);
-  params.NumberRows.SetConst(picture.GetHeight(), true);
-  params.ObjectSize[1].SetConst(0, true);
+  params.SetPictureConsts();
   BrixPacket* previous = current_Packet;
   current_Packet = packet_Gen->new_Packet();
   // The previous packet is printed and its pictures are written: it goes

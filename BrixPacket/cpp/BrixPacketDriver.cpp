@@ -76,9 +76,10 @@ bool BrixPacketDriver::Gen() {
   // in which any packet begins.
   frame_Pulse_In = 0;
   for (uint32_t i = 0; i < data_Word.GetSize(); ++i) {
-    // A loop, not an if: a packet made empty would otherwise be read past.
-    while (bit_Position >= packet_Bits.GetSize()) {
-      if (!MakePacket(packet_Bits)) {
+    if (bit_Position >= packet_Bits.GetSize()) {
+      // An empty packet would leave the stream where it is and ask again
+      // for ever: it fails like a packet that could not be made.
+      if (!MakePacket(packet_Bits) || packet_Bits.GetSize() == 0) {
         krv_Error_Msg("BrixPacketDriver::Gen - MakePacket Failed");
         return false;
       }
@@ -95,22 +96,20 @@ bool BrixPacketDriver::MakePacket(KrvBitVec& bits) {
   KrvImage& picture = params.TestImage;
   if (!brix_Load_Test_Image(image_Index, picture)) return false;
   BrixGenParams::LoadFromConfig(params);
-  params.NumColumns.SetConst(picture.GetWidth(), true);
-  params.NumberRows.SetConst(picture.GetHeight(), true);
+  params.SetPictureConsts();
   switch (picture.GetColorType()) {
     case KrvImageInfo::color_Gray:
-      params.ColorInfoType.SetConst(static_cast<uint32_t>(GetInt("N_BRIX_COLOR_MONOCHROME")), true);
+      params.ColorInfoType.SetWordConst(static_cast<uint32_t>(GetInt("N_BRIX_COLOR_MONOCHROME")), true);
       break;
     case KrvImageInfo::color_Rgb:
-      params.ColorInfoType.SetConst(static_cast<uint32_t>(GetInt("N_BRIX_COLOR_RGB")), true);
+      params.ColorInfoType.SetWordConst(static_cast<uint32_t>(GetInt("N_BRIX_COLOR_RGB")), true);
       break;
     case KrvImageInfo::color_Rgb_Alpha:
-      params.ColorInfoType.SetConst(static_cast<uint32_t>(GetInt("N_BRIX_COLOR_RGBA")), true);
+      params.ColorInfoType.SetWordConst(static_cast<uint32_t>(GetInt("N_BRIX_COLOR_RGBA")), true);
       break;
     default:  // indexed colour: as configured
       break;
   }
-  params.ObjectSize[1].SetConst(0, true);
   BrixPacket* previous = current_Packet;
   current_Packet = packet_Gen->new_Packet();
   // The stream holds a copy of the bits: the packet made before goes back to

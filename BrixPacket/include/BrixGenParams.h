@@ -38,6 +38,10 @@ class BrixGenParams {
   // N_BRIX_NUM_PALLETES (value form, so a missing entry is reported and
   // stops), held to the 0 to 64 palettes the packet has room for.
   static uint32_t GetNumPalettes();
+  // The constants both components set after LoadFromConfig for each packet:
+  // the test picture's width and height, and an empty audio object. They
+  // override any generator attached to those sources.
+  void SetPictureConsts();
 
   BrixPacketDefElemGen ClipId;
   BrixPacketDefElemGen VideoFrameRate;

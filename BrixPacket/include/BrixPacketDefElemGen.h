@@ -34,6 +34,10 @@ class BrixPacketDefElemGen : public KrvGen {
   void SetConst(uint32_t value, bool apply);
   // As above; a value of another width becomes the source's width.
   void SetConst(const KrvBitVec& value, bool apply);
+  // Constant mode with the whole 32-bit value: the source widens to 32 bits,
+  // so a narrow generator attached before does not cut a value that the
+  // bench computes itself (a picture size, an object size or offset).
+  void SetWordConst(uint32_t value, bool apply) { SetConst(KrvBitVec(value, 32), apply); }
   // Generator mode; the counter and the current value stay. Null detaches
   // the generator; the source itself is refused.
   void SetGenerator(KrvGen* generator);

@@ -43,7 +43,8 @@ class BrixPacketDriver : public KrvBase {
   virtual void ResetThread();
 
   // Fills the data word from the stream, making packets as they run out,
-  // and writes it to S_DATA_IN. False when no packet could be made.
+  // and writes it to S_DATA_IN. False when no packet could be made or the
+  // one made holds no bit.
   bool Gen();
 
   uint32_t GetSentCount() const { return sent_Count; }

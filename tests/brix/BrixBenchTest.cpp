@@ -2,11 +2,13 @@
 #include <gmock/gmock.h>
 
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BrixBenchSupport.h"
 #include "KrvConfig.h"
+#include "KrvEntry.h"
 #include "KrvRandom.h"
 
 using testing::ElementsAre;
@@ -24,6 +26,23 @@ size_t count(const std::string& text, const std::string& what) {
 std::string miss(const char* kind, const char* key) {
   return std::string("***ERROR: Get ") + kind + ": Value " + key + " Was not found, on time0\n";
 }
+
+// A driver whose first packet holds no bit; any later one cannot be made.
+class EmptyPacketDriver : public BrixPacketDriver {
+ public:
+  // Bound to the bench's signals but not started: the test calls Gen.
+  EmptyPacketDriver() {
+    GetSig(data_In, "S_DATA_IN");
+    GetSig(frame_Pulse_In, "S_FRAME_PULSE_IN");
+    data_Word.Resize(data_In.GetSize());
+    bit_Position = packet_Bits.GetSize();
+  }
+  bool MakePacket(KrvBitVec& bits) override {
+    bits.Resize(0);
+    return ++made == 1;
+  }
+  int made = 0;
+};
 
 }  // namespace
 
@@ -220,4 +239,52 @@ TEST_F(BrixBenchTest, DriverWithoutPictureZeroFailsItsFirstWord) {
   using W = std::pair<uint64_t, uint32_t>;
   EXPECT_THAT(writes("data_in_valid"), ElementsAre(W{1, 0}, W{16, 0}, W{35, 1}));
   EXPECT_EQ(writes("data_in").size(), 2u);
+}
+
+// A packet without a bit fails its word like a packet that could not be
+// made, rather than asking for packets for ever.
+TEST_F(BrixBenchTest, DriverFailsAWordWhosePacketIsEmpty) {
+  entries(gray_Picture(0, 1, 2, {1, 2}));
+  start();
+  EmptyPacketDriver driver;
+  EXPECT_FALSE(driver.Gen());
+  EXPECT_EQ(driver.made, 1);
+  EXPECT_EQ(count(log(), "*** KRV ERROR: BrixPacketDriver::Gen - MakePacket Failed on Time: 0\n"), 1u);
+  EXPECT_THAT(log(), HasSubstr(stop_Path_Text()));
+}
+
+// Generators narrower than the values the bench sets itself leave those
+// values whole on the wire, in every packet: the picture's size and colour
+// type, the object sizes and offsets; the collector rebuilds the picture.
+TEST_F(BrixBenchTest, NarrowGeneratorsDoNotCutTheValuesTheBenchSets) {
+  latency = 1;
+  entries(gray_Picture(0, 6, 6, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36}) +
+          "GC: G_FRAMES_FIELDS 4 1\nGC: G_BRIX_OBJ_SIZE 1 1\nGC: G_NUM_COLUMNS 2 1\nGC: G_NUM_ROWS 2 1\n"
+          "GC: G_BRIX_COLOR_INFO_TYPE 1 0\nNUMBER: N_BRIX_COLOR_MONOCHROME 2\n");
+  start();
+  rises(4 + 110);
+  ASSERT_EQ(sim().stopCount(), 0);
+  // One palette, 18 bytes per field: 88 + 20 + 18 + 18 = 144 bytes, 36 words.
+  const std::vector<std::pair<uint32_t, uint32_t>> header = {
+      {7, 20},  {8, 88},   // object 0: size, offset
+      {11, 0},  {12, 108},  // audio
+      {15, 18}, {16, 108},  // odd field
+      {19, 18}, {20, 126},  // even field
+      {22, 1u | 6u << 4 | 6u << 18},  // FramesFields, NumColumns, NumberRows
+      {23, 2u << 28},                 // ColorInfoType
+  };
+  const std::vector<Edge> words = valid_Words();
+  ASSERT_GE(words.size(), 2u * 36u + 1u);
+  for (uint32_t p = 0; p < 2; ++p) {
+    EXPECT_EQ(words[36 * p].pulse, 1u) << p;
+    for (const auto& h : header) EXPECT_EQ(words[36 * p + h.first].data, h.second) << p << ": word " << h.first;
+  }
+  EXPECT_EQ(words[72].pulse, 1u);
+  EXPECT_THAT(log(), Not(HasSubstr("ERROR")));
+  ASSERT_GE(tb->GetCollector()->GetCollectedCount(), 2u);
+  KrvImage sent, rebuilt;
+  ASSERT_TRUE(sent.LoadImage("../Runtime/picture0_0.bmp", 0));
+  ASSERT_TRUE(rebuilt.LoadImage("FullInterlaced0.bmp", 0));
+  EXPECT_TRUE(rebuilt == sent);
 }

@@ -3,6 +3,7 @@
 // sees it.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <sstream>
@@ -86,9 +87,7 @@ struct Side {
   // picture's constants.
   BrixPacket& next() {
     BrixGenParams::LoadFromConfig(params);
-    params.NumColumns.SetConst(params.TestImage.GetWidth(), true);
-    params.NumberRows.SetConst(params.TestImage.GetHeight(), true);
-    params.ObjectSize[1].SetConst(0, true);
+    params.SetPictureConsts();
     made.emplace_back(gen->new_Packet());
     return *made.back();
   }
@@ -337,6 +336,8 @@ TEST_F(BrixPacketTest, NumberOfObjectsFollowsThePreviousPacketsMode) {
       {"GRANGEO: G_MODE 8 \"0-1\" true\nNUMBER: N_BRIX_MODE_SIMPLE_HDR 1\n", {4, 4, 4, 4, 4}},
       {"GC: G_NUM_OBJ 8 0x107\nNUMBER: N_BRIX_MODE_SIMPLE_HDR 1\n", {7, 7, 7, 7, 7}},  // cut to 8 bits
       {"GC: G_NUM_OBJ 8 7\n", {4, 4, 4, 4, 4}},  // Mode 0 equals the missing entry's 0
+      // A narrow G_NUM_OBJ does not cut the 4 of the simple-header mode.
+      {"GRANGEO: G_MODE 8 \"0-1\" true\nGC: G_NUM_OBJ 2 3\nNUMBER: N_BRIX_MODE_SIMPLE_HDR 1\n", {3, 3, 4, 3, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries);
@@ -374,6 +375,54 @@ TEST_F(BrixPacketTest, FrameModeIsDrawnOncePerPacket) {
   EXPECT_THAT(frames, ElementsAreArray({0u, 1u, 0u, 1u}));
   EXPECT_THAT(size2, ElementsAreArray({6u, 2u, 6u, 2u}));
   EXPECT_THAT(size3, ElementsAreArray({0u, 4u, 0u, 4u}));
+}
+
+// Generators narrower than the values the bench sets itself (picture size,
+// object sizes and offsets) do not cut them: the header describes the data
+// the packet carries, packet after packet (each packet attaches the
+// generators again), and its stream fills a collector's packet equal to it.
+TEST_F(BrixPacketTest, NarrowGeneratorsDoNotCutThePicturesOrTheComputedValues) {
+  const char* const cases[] = {
+      "GC: G_BRIX_OBJ_SIZE 4 0\n",
+      "GC: G_NUM_COLUMNS 4 0\nGC: G_NUM_ROWS 2 0\n",
+      "GC: G_BRIX_OBJ_SIZE.2 1 1\nGC: G_BRIX_OBJ_SIZE.0 3 5\nGC: G_NUM_COLUMNS 1 1\n",
+  };
+  for (const char* c : cases) {
+    SCOPED_TRACE(c);
+    TearDown();
+    SetUp();
+    config(std::string("NUMBER: N_BRIX_NUM_PALLETES 2\nNUMBER: BRIX_PACKET_DEF_ELEM_GEN 3\nGC: G_FRAMES_FIELDS 4 1\n") + c);
+    auto sender = std::make_unique<Side>();
+    auto collector = std::make_unique<Side>();
+    picture(sender->params.TestImage, 16, 8, 24);
+    picture(collector->params.TestImage, 16, 8, 24);
+    collector->params.TestImage.Fill(0);  // its pixels come from the stream
+    sender->build();
+    collector->build();
+    for (int n = 0; n < 2; ++n) {
+      SCOPED_TRACE(n);
+      BrixPacket& sent = sender->next();
+      const std::vector<std::pair<const char*, uint32_t>> values = {
+          {"NumColumns", 16},     {"NumberRows", 8},        {"ObjectSize0", 24},     {"ObjectSize1", 0},
+          {"ObjectSize2", 0xC0},  {"ObjectSize3", 0xC0},    {"ObjectOffset0", 88},   {"ObjectOffset1", 0x70},
+          {"ObjectOffset2", 0x70}, {"ObjectOffset3", 0x130},
+      };
+      for (const auto& v : values) EXPECT_EQ(field(sent, v.first), v.second) << v.first;
+      EXPECT_EQ(bits(sent, "VideoData2"), packed_Rows(16, {1, 3, 5, 7}, 24));
+      EXPECT_EQ(bits(sent, "VideoData3"), packed_Rows(16, {0, 2, 4, 6}, 24));
+      const uint32_t size = sent.GetValue().GetSize();
+      ASSERT_EQ(size, 8u * (0x130 + 0xC0));  // the last object ends the packet
+
+      BrixPacket& got = collector->next();
+      got.StartCollection(false);
+      KrvBitVec stream;
+      stream.Copy(sent.GetValue());
+      for (uint32_t at = 0; at < size; at += 32) got.CollectData(stream.GetRange(at, std::min(at + 31, size - 1)).ToUint(), 32);
+      EXPECT_EQ(got.GetCollectIter()->GetState(), 3u);
+      EXPECT_TRUE(got == sent);
+    }
+  }
+  EXPECT_EQ(sim().stopCount(), 0);
 }
 
 // A nonzero audio size gives audio data of that many bytes, and the header
