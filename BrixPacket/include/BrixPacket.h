@@ -99,26 +99,14 @@ class BrixAncillaryObj : public KrvPacket {
   uint32_t num_Palettes = 0;
 };
 
-// An object whose data may be empty. An empty object adds no bits to the
-// packet's value: a concatenation of nothing but empty fields would come out
-// as a default 32-bit word, and the stream would carry bits that no field
-// holds.
-class BrixObjectPart : public KrvPacket {
- public:
-  // Its fields are plain leaves, so the size is their width.
-  KrvBitVec& GetValue() override { return GetSize() == 0 ? none : KrvPacket::GetValue(); }
-
- private:
-  KrvBitVec none{0, 0};
-};
-
-class BrixAudioObj : public BrixObjectPart {
+// An object whose data may be empty adds no bits to the packet's value.
+class BrixAudioObj : public KrvPacket {
  public:
   BrixAudioObj();
   BrixAudioDataField AudioData;
 };
 
-class BrixVideoObj : public BrixObjectPart {
+class BrixVideoObj : public KrvPacket {
  public:
   BrixVideoObj();
   BrixVideoDataField VideoData;
