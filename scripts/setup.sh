@@ -10,6 +10,7 @@ packages=(
   libjpeg-dev libgif-dev libopenjp2-7-dev
   imagemagick libopenjp2-tools
   clang libclang-rt-14-dev
+  libboost-context-dev
 )
 
 missing=()

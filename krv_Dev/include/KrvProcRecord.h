@@ -1,17 +1,16 @@
-// One started (or restarted) thread process: its thread, its hand-over
-// semaphore and the slots of its last wait of each kind.
+// One started (or restarted) thread process: its execution context and the
+// slots of its last wait of each kind.
 #ifndef KRV_PROC_RECORD_H
 #define KRV_PROC_RECORD_H
 
-#include <pthread.h>
-
+#include <cstddef>
 #include <cstdint>
 
 #include "KrvBase.h"
 #include "KrvEvent.h"
 #include "KrvProc.h"
 
-class KrvBinarySem;
+class KrvProcContext;
 class krv_Cb;
 class krv_Delay_Call;
 class krv_Monitor;
@@ -19,14 +18,17 @@ class krv_Monitor;
 enum krv_Wait_Kind : uint32_t { wait_Event = 0, wait_Edge = 1, wait_Value = 2, wait_Delay = 3 };
 
 // Derives from KrvBase so that its resume can be a wake target like any member function.
-class KrvProcRecord : public KrvBase {
+class KrvProcRecord final : public KrvBase {
  public:
-  KrvProcRecord(KrvThreadProc* handle, KrvBase* object, KrvFunc function);
+  KrvProcRecord(KrvThreadProc* handle, KrvBase* object, KrvFunc function, uint32_t id);
+  ~KrvProcRecord();
 
-  // Runs the process until it yields or ends; simulator's thread only.
+  // Runs the process until it yields or ends; the scheduler's side only.
   void resume();
-  // Hands control back and blocks until the next resume; the process's thread only.
+  // Hands control back until the next resume; the process's own code only.
   void yield();
+  // Runs a killed or abandoned process once more so that it unwinds.
+  void unwind();
 
   void stop();
   void resume_Wait();
@@ -42,12 +44,25 @@ class KrvProcRecord : public KrvBase {
 
   uint32_t get_Id() const { return id; }
   bool is_Finished() const { return finished; }
+  // Killed or abandoned: its code never runs again but to unwind.
+  bool is_Dead() const { return dead; }
+  // Its code is unwinding now: waits do nothing.
+  bool is_Unwinding() const { return unwind_Raised && !swallowed; }
+  bool has_Context() const { return context != nullptr; }
   KrvThreadProc* get_Handle() const { return handle; }
 
+  size_t live_Index = 0;  // its place in the process table's live list
+
  private:
-  static void* thread_Body(void* record);
+  static void body_Entry(void* record);
   void run_Body();
+  void switch_In();
+  [[noreturn]] void raise_Unwind();
   void on_End();
+  // Finishes the callback processes of its waits and cancels its delay.
+  void release_Waits();
+  // Whether the code running now is this process's own.
+  bool in_Own_Code() const;
   // The callback process of a wait kind; kind 3 names the inert heartbeat.
   KrvProc* slot_Proc(uint32_t kind) const;
   krv_Monitor*& slot_Monitor(uint32_t kind);
@@ -57,11 +72,12 @@ class KrvProcRecord : public KrvBase {
   void arm_Slot(uint32_t kind, bool same_As_Slot, uint32_t count, Create create);
   void stop_Previous_Wait(uint32_t next_Kind);
 
-  KrvBinarySem* own;  // never freed: an abandoned thread stays parked on it
-  pthread_t thread{};
+  KrvProcContext* context = nullptr;  // from the first resume to the end of its code
   bool started = false;
   bool finished = false;
-  bool dead = false;  // killed or abandoned by a restart: never runs again
+  bool dead = false;           // killed or abandoned by a restart
+  bool unwind_Raised = false;  // the unwind was raised in its code
+  bool swallowed = false;      // its code caught the unwind and went on: parked for good
   KrvThreadProc* handle;
   uint32_t id;
   KrvBase* object;
@@ -84,11 +100,5 @@ class KrvProcRecord : public KrvBase {
   uint64_t delay = 0;
   bool stopped = false;
 };
-
-// Time step phase 4: starts the processes created or restarted since the last one.
-void start_New_Procs();
-// A new record for the member function, on the given handle (a restart) or a new one.
-KrvThreadProc* krv_Create_Process(KrvBase* object, KrvFunc function, const std::string& name,
-                                  KrvThreadProc* handle);
 
 #endif

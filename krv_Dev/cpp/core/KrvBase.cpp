@@ -1,33 +1,13 @@
 #include "KrvBase.h"
 
-#include "KrvBinarySem.h"
 #include "KrvConfig.h"
 #include "KrvProcRecord.h"
 #include "KrvSched.h"
 #include "krv_Cb.h"
 #include "krv_Monitor.h"
 
-KrvThreadProc* krv_Create_Process(KrvBase* object, KrvFunc function, const std::string& name,
-                                  KrvThreadProc* handle) {
-  krv_Sched_Globals& s = krv_Sched();
-  // Records left behind by restarts are never resumed; their threads stay parked.
-  for (int i = 0; i < s.kill_List.getSize(); ++i) s.ended_List.pushBack(s.kill_List[i]);
-  s.kill_List.clear();
-  if (!handle) handle = new KrvThreadProc(name);
-  handle->set_Name(name);
-  auto* record = new KrvProcRecord(handle, object, function);
-  handle->set_Record(record);
-  if (!s.handover) s.handover = new KrvBinarySem(true);
-  if (!s.heartbeat) {
-    s.heartbeat = s.heartbeat_Owner.StartProc(200, &s.heartbeat_Owner, &krv_Heartbeat_Owner::beat, "");
-    if (s.heartbeat) s.heartbeat->stop();
-  }
-  s.start_List.pushBack(record);
-  return handle;
-}
-
 KrvThreadProc* KrvBase::StartThread(KrvBase* object, KrvFunc function, const std::string& name) {
-  return krv_Create_Process(object, function, name, nullptr);
+  return krv_Procs().create(object, function, name, nullptr);
 }
 
 KrvProc* KrvBase::StartProc(uint64_t period, KrvBase* object, KrvFunc function, const std::string& name) {
@@ -66,7 +46,10 @@ KrvProc* KrvBase::StartMonitor(KrvEventHandle& handle, uint32_t mode, uint32_t v
 
 // The record of the running thread process, or null after reporting a wait outside one.
 static KrvProcRecord* waiting_Record() {
-  KrvProc* current = krv_Sched().current;
+  // A wait in a destructor while a killed or restarted process unwinds does nothing.
+  if (KrvProcRecord* running = krv_Procs().running)
+    if (running->is_Dead()) return nullptr;
+  KrvProc* current = krv_Procs().current;
   if (current && current->is_In_Thread()) return static_cast<KrvThreadProc*>(current)->get_Record();
   krv_Print("Calling wait not in thread contex is prohibited");
   krv_Print("Stop Simulation");
@@ -91,37 +74,37 @@ void KrvBase::wait(uint64_t delay) {
 }
 
 void KrvBase::StopProc() {
-  if (KrvProc* p = krv_Sched().current) p->stop();
+  if (KrvProc* p = krv_Procs().current) p->stop();
 }
 
 bool KrvBase::IsProcStopped() {
-  KrvProc* p = krv_Sched().current;
+  KrvProc* p = krv_Procs().current;
   return p ? p->is_Stopped() : false;
 }
 
 void KrvBase::ResumeProc() {
-  if (KrvProc* p = krv_Sched().current) p->resume();
+  if (KrvProc* p = krv_Procs().current) p->resume();
 }
 
 void KrvBase::KillProc() {
-  if (KrvProc* p = krv_Sched().current) p->kill();
+  if (KrvProc* p = krv_Procs().current) p->kill();
 }
 
 void KrvBase::RestartProc() {
-  if (KrvProc* p = krv_Sched().current) p->restart();
+  if (KrvProc* p = krv_Procs().current) p->restart();
 }
 
 KrvProc* KrvBase::GetCurrentThreadProc() {
-  KrvProc* p = krv_Sched().current;
+  KrvProc* p = krv_Procs().current;
   return p && p->is_In_Thread() ? p : nullptr;
 }
 
 KrvProc* KrvBase::GetCurrentMonitor() {
-  KrvProc* p = krv_Sched().current;
+  KrvProc* p = krv_Procs().current;
   return p && !p->is_In_Thread() ? p : nullptr;
 }
 
 uint32_t KrvBase::GetUserData() {
-  KrvProc* p = krv_Sched().current;
+  KrvProc* p = krv_Procs().current;
   return p ? p->get_User_Data() : 0;
 }

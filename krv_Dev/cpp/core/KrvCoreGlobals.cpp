@@ -17,6 +17,8 @@ krv_Core_Globals& krv_Core() {
 
 void krv_Core_Reset() {
   krv_Core_Globals& g = krv_Core();
+  // Processes still waiting unwind while everything their destructors may use exists.
+  krv_Procs().unwind_All();
   // The entry registries own values that use the bit-vector pools.
   krv_Ext_Entry_Manager::reset();
   delete g.kernel;

@@ -5,7 +5,7 @@
 #include "krv_Cb.h"
 #include "krv_Monitor.h"
 
-KrvProc* KrvProc::get_Current() { return krv_Sched().current; }
+KrvProc* KrvProc::get_Current() { return krv_Procs().current; }
 
 // The callback-process operations act only on callback processes.
 static krv_Monitor* as_Monitor(KrvProc* p) { return p->is_In_Thread() ? nullptr : static_cast<krv_Monitor*>(p); }

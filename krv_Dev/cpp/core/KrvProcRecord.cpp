@@ -2,16 +2,27 @@
 
 #include <exception>
 
-#include "KrvBinarySem.h"
 #include "KrvConfig.h"
+#include "KrvProcContext.h"
+#include "KrvProcTable.h"
 #include "KrvSched.h"
 #include "KrvTimeStep.h"
 #include "krv_Cb.h"
 #include "krv_Delay.h"
 #include "krv_Monitor.h"
 
-KrvProcRecord::KrvProcRecord(KrvThreadProc* h, KrvBase* obj, KrvFunc fn)
-    : own(new KrvBinarySem(true)), handle(h), id(++krv_Sched().id_Counter), object(obj), function(fn) {}
+namespace {
+// Raised in the code of a killed or abandoned process, so that it unwinds:
+// its destructors run and its stack or thread comes back. Deliberately not a
+// std::exception, so that only catch (...) sees it.
+struct krv_Proc_Unwind {};
+}  // namespace
+
+KrvProcRecord::KrvProcRecord(KrvThreadProc* h, KrvBase* obj, KrvFunc fn, uint32_t new_Id)
+    : handle(h), id(new_Id), object(obj), function(fn) {}
+
+// Only records whose code has ended, or never started, are deleted.
+KrvProcRecord::~KrvProcRecord() = default;
 
 static void process_Error(const std::string& name, const std::string& message) {
   krv_Print("Error ***: at KrvProc object ");
@@ -28,62 +39,110 @@ void KrvProcRecord::resume() {
   if (finished || dead) return;
   // A delay wait is over once its call has come; the queue recycles the call record.
   if (wait_Kind == wait_Delay) delay_Call = nullptr;
-  krv_Sched_Globals& s = krv_Sched();
-  s.current = handle;
-  if (!started) {
-    started = true;
-    int err = pthread_create(&thread, nullptr, &KrvProcRecord::thread_Body, this);
-    if (err != 0) {
+  KrvProcTable& t = krv_Procs();
+  t.current = handle;
+  if (!context) {
+    std::string error;
+    context = KrvProcContext::create(&KrvProcRecord::body_Entry, this, error);
+    if (!context) {
       finished = true;
       on_End();
-      process_Error(handle->get_Name(), "could not create the process thread (error " + std::to_string(err) + ")");
+      process_Error(handle->get_Name(), error);
       return;
     }
-    pthread_detach(thread);
-  } else {
-    own->post();
+    started = true;
+    t.context_Created(this);
   }
-  s.handover->wait();
+  switch_In();
 }
 
-void* KrvProcRecord::thread_Body(void* arg) {
-  static_cast<KrvProcRecord*>(arg)->run_Body();
-  return nullptr;
+void KrvProcRecord::switch_In() {
+  KrvProcTable& t = krv_Procs();
+  KrvProcRecord* outer = t.running;
+  t.running = this;
+  context->enter();
+  t.running = outer;
+  if (context->is_Done()) {
+    delete context;
+    context = nullptr;
+    t.context_Freed(this);
+  }
 }
+
+void KrvProcRecord::unwind() {
+  dead = true;
+  if (!context || swallowed) return;
+  KrvProcTable& t = krv_Procs();
+  KrvProc* saved = t.current;
+  // A restarted handle already belongs to its new record.
+  t.current = handle->get_Record() == this ? handle : nullptr;
+  switch_In();
+  t.current = saved;
+}
+
+void KrvProcRecord::body_Entry(void* record) { static_cast<KrvProcRecord*>(record)->run_Body(); }
 
 void KrvProcRecord::run_Body() {
-  krv_Sched().current = handle;
+  krv_Procs().current = handle;
+  bool unwound = false;
   try {
     krv_Call(object, function);
+  } catch (const krv_Proc_Unwind&) {
+    unwound = true;
   } catch (const std::exception& e) {
     process_Error(handle->get_Name(), std::string("the process ended by an exception: ") + e.what());
   } catch (...) {
     process_Error(handle->get_Name(), "the process ended by an exception");
   }
+  if (unwind_Raised && !unwound)
+    process_Error(handle->get_Name(), "the process caught the unwind of its kill or restart and returned; "
+                                      "a catch (...) in a process must rethrow");
+  if (dead) return;  // ended at its kill or restart
   finished = true;
   on_End();
-  // Nothing of this record may be touched after the hand-over.
-  krv_Sched().handover->post();
 }
 
 void KrvProcRecord::yield() {
-  krv_Sched_Globals& s = krv_Sched();
-  s.current = nullptr;
-  KrvBinarySem* handover = s.handover;
-  handover->post();
-  own->wait();
-  // Nothing posts to a dead record, so a killed process stays parked here.
-  while (dead) own->wait();
+  if (dead) {
+    // A wait in a destructor while the process unwinds does nothing.
+    if (std::uncaught_exceptions() > 0) return;
+    raise_Unwind();
+  }
+  krv_Procs().current = nullptr;
+  context->leave();
+  if (dead) raise_Unwind();
+}
+
+void KrvProcRecord::raise_Unwind() {
+  if (unwind_Raised) {
+    swallowed = true;
+    process_Error(handle->get_Name(), "the process caught the unwind of its kill or restart and went on; "
+                                      "a catch (...) in a process must rethrow");
+    // Parked for good: nothing enters it again.
+    for (;;) context->leave();
+  }
+  unwind_Raised = true;
+  throw krv_Proc_Unwind();
 }
 
 void KrvProcRecord::on_End() {
-  if (wait_Kind != wait_Delay) {
-    if (krv_Monitor* m = slot_Monitor(wait_Kind)) m->kill();
-  } else if (delay_Call) {
+  release_Waits();
+}
+
+void KrvProcRecord::release_Waits() {
+  // Every slot's callback process goes, not only the last wait's: a stopped one
+  // would stay parked for good, and a pooled one may serve another wait later.
+  for (krv_Monitor** m : {&event_Monitor, &edge_Monitor, &value_Monitor}) {
+    if (*m) {
+      (*m)->set_Skip_Step(100);
+      (*m)->kill();
+      *m = nullptr;
+    }
+  }
+  if (delay_Call) {
     delay_Call->cancel();
     delay_Call = nullptr;
   }
-  krv_Sched().ended_List.pushBack(this);
 }
 
 KrvProc* KrvProcRecord::slot_Proc(uint32_t kind) const {
@@ -91,7 +150,7 @@ KrvProc* KrvProcRecord::slot_Proc(uint32_t kind) const {
     case wait_Event: return event_Monitor;
     case wait_Edge: return edge_Monitor;
     case wait_Value: return value_Monitor;
-    default: return krv_Sched().heartbeat;
+    default: return krv_Procs().heartbeat;
   }
 }
 
@@ -107,7 +166,9 @@ uint32_t& KrvProcRecord::slot_Skip(uint32_t kind) {
   return value_Skip;
 }
 
-bool KrvProcRecord::is_Active() const { return krv_Sched().current == handle; }
+bool KrvProcRecord::is_Active() const { return krv_Procs().current == handle; }
+
+bool KrvProcRecord::in_Own_Code() const { return krv_Procs().running == this; }
 
 void KrvProcRecord::stop() {
   stopped = true;
@@ -117,7 +178,7 @@ void KrvProcRecord::stop() {
     delay_Call->cancel();
     delay_Call = nullptr;
   }
-  if (is_Active()) yield();
+  if (is_Active() && in_Own_Code()) yield();
 }
 
 void KrvProcRecord::resume_Wait() {
@@ -132,31 +193,22 @@ void KrvProcRecord::resume_Wait() {
 }
 
 void KrvProcRecord::kill() {
-  bool current = is_Active();
-  if (!dead && !finished) {
-    dead = true;
-    // Its pending wait must not keep firing for a record that will never run.
-    on_End();
-  }
-  if (current) yield();
+  if (dead || finished) return;
+  dead = true;
+  // Its pending wait must not keep firing for a record that will never run.
+  on_End();
+  if (in_Own_Code()) raise_Unwind();
+  if (context) krv_Procs().to_Unwind(this, false);
 }
 
 void KrvProcRecord::restart() {
-  if (wait_Kind != wait_Delay) {
-    if (krv_Monitor* m = slot_Monitor(wait_Kind)) {
-      m->set_Skip_Step(100);
-      m->kill();
-      slot_Monitor(wait_Kind) = nullptr;
-    }
-  } else if (delay_Call) {
-    delay_Call->cancel();
-    delay_Call = nullptr;
-  }
-  bool current = is_Active();
-  krv_Create_Process(object, function, handle->get_Name(), handle);
+  // Its waits must not fire again before they are finished.
+  release_Waits();
+  KrvProcTable& t = krv_Procs();
+  t.create(object, function, handle->get_Name(), handle);
   dead = true;
-  krv_Sched().kill_List.pushBack(this);
-  if (current) yield();
+  t.to_Unwind(this, true);
+  if (in_Own_Code()) raise_Unwind();
 }
 
 void KrvProcRecord::stop_Previous_Wait(uint32_t next_Kind) {
@@ -224,10 +276,4 @@ void KrvProcRecord::wait_Delay_Of(uint64_t d) {
   delay = d;
   delay_Call = krv_Delay::wait(d, this, static_cast<KrvFunc>(&KrvProcRecord::resume));
   yield();
-}
-
-void start_New_Procs() {
-  KrvFastList<KrvProcRecord*>& list = krv_Sched().start_List;
-  for (int i = 0; i < list.getSize(); ++i) list[i]->resume();
-  list.clear();
 }

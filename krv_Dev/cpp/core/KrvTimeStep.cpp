@@ -3,7 +3,6 @@
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvPli.h"
-#include "KrvProcRecord.h"
 #include "KrvSched.h"
 #include "KrvSigImpl.h"
 #include "krv_Cb.h"
@@ -48,8 +47,9 @@ void krv_Time_Step() {
   if (g.reactivated) krv_Delay::wake_Up();
   fire_Changed_Signals();
   krv_User_Cb::run_Triggered_Cbs();
-  start_New_Procs();
+  krv_Procs().start_New();
   krv_Cb::end_Step();
+  krv_Procs().reap();
   // Armed before the writes, so that changes they cause request the next step.
   g.step_Request_Armed = true;
   flush_Hdl_Writes();

@@ -117,7 +117,7 @@ bool krv_Monitor::test_Value(uint32_t x) const {
 void krv_Monitor::fire() {
   if (--countdown != 0) return;
   krv_Sched().last_Fired = this;
-  krv_Sched().current = this;
+  krv_Procs().current = this;
   countdown = skip_Step;
   ++iterations;
   krv_Call(object, function);
@@ -126,7 +126,7 @@ void krv_Monitor::fire() {
 
 void krv_Monitor::call_Now() {
   krv_Sched().last_Fired = this;
-  krv_Sched().current = this;
+  krv_Procs().current = this;
   krv_Call(object, function);
 }
 

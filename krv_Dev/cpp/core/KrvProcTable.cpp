@@ -1,0 +1,73 @@
+#include "KrvProcTable.h"
+
+#include "KrvProcRecord.h"
+#include "KrvSched.h"
+
+KrvProcTable& krv_Procs() { return krv_Sched().procs; }
+
+KrvProcTable::~KrvProcTable() {
+  for (int i = 0; i < retired.getSize(); ++i) delete retired[i];
+}
+
+KrvThreadProc* KrvProcTable::create(KrvBase* object, KrvFunc function, const std::string& name,
+                                    KrvThreadProc* handle) {
+  uint32_t id = ++id_Counter;
+  if (!handle) handle = new KrvThreadProc(name);
+  handle->set_Name(name);
+  auto* record = new KrvProcRecord(handle, object, function, id);
+  handle->set_Record(record);
+  if (!heartbeat) {
+    heartbeat = heartbeat_Owner.StartProc(200, &heartbeat_Owner, &krv_Heartbeat_Owner::beat, "");
+    if (heartbeat) heartbeat->stop();
+  }
+  start_List.pushBack(record);
+  return handle;
+}
+
+void KrvProcTable::start_New() {
+  // The length is read again before every resume: a process created in this
+  // phase starts in it too, after those before it.
+  for (int i = 0; i < start_List.getSize(); ++i) start_List[i]->resume();
+  start_List.clear();
+}
+
+void KrvProcTable::to_Unwind(KrvProcRecord* record, bool superseded) {
+  (superseded ? abandon_List : unwind_List).pushBack(record);
+}
+
+void KrvProcTable::reap() {
+  // Retired at an earlier reap: the end of this step has finished their waits'
+  // callback processes, so nothing refers to them any more.
+  for (int i = 0; i < retired.getSize(); ++i) delete retired[i];
+  retired.clear();
+  // Unwinding runs user code that may kill or restart more: lengths read fresh.
+  for (int i = 0; i < unwind_List.getSize(); ++i) unwind_List[i]->unwind();
+  unwind_List.clear();
+  for (int i = 0; i < abandon_List.getSize(); ++i) {
+    abandon_List[i]->unwind();
+    retired.pushBack(abandon_List[i]);
+  }
+  abandon_List.clear();
+}
+
+void KrvProcTable::unwind_All() {
+  while (!live.empty()) {
+    KrvProcRecord* record = live.back();
+    record->unwind();
+    // One that swallows the unwind keeps its context; it is reported and left.
+    if (!live.empty() && live.back() == record) context_Freed(record);
+  }
+}
+
+void KrvProcTable::context_Created(KrvProcRecord* record) {
+  record->live_Index = live.size();
+  live.push_back(record);
+}
+
+void KrvProcTable::context_Freed(KrvProcRecord* record) {
+  size_t i = record->live_Index;
+  if (i >= live.size() || live[i] != record) return;
+  live[i] = live.back();
+  live[i]->live_Index = i;
+  live.pop_back();
+}

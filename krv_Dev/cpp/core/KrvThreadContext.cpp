@@ -1,0 +1,75 @@
+// The thread backend: each process on its own POSIX thread. The scheduler's
+// side and the process hand over through two binary semaphores, the shared
+// hand-over semaphore and the process's own, so that exactly one runs.
+#include <pthread.h>
+
+#include <cstring>
+
+#include "KrvBinarySem.h"
+#include "KrvProcContext.h"
+
+namespace {
+
+// Held while a process runs: the scheduler's side waits on it. Never freed, so
+// a thread may post it as its very last act.
+KrvBinarySem& handover() {
+  static KrvBinarySem* sem = new KrvBinarySem(true);
+  return *sem;
+}
+
+class KrvThreadContext final : public KrvProcContext {
+ public:
+  KrvThreadContext(Entry entry, void* arg) : entry(entry), arg(arg) {}
+  bool start(std::string& error);
+  void enter() override;
+  void leave() override;
+
+ private:
+  static void* thread_Body(void* context);
+
+  Entry entry;
+  void* arg;
+  KrvBinarySem own{true};  // the process waits on it between its runs
+};
+
+bool KrvThreadContext::start(std::string& error) {
+  pthread_t thread;
+  int err = pthread_create(&thread, nullptr, &KrvThreadContext::thread_Body, this);
+  if (err != 0) {
+    error = "could not create the process thread (error " + std::to_string(err) + ")";
+    return false;
+  }
+  pthread_detach(thread);
+  return true;
+}
+
+void* KrvThreadContext::thread_Body(void* context) {
+  auto* self = static_cast<KrvThreadContext*>(context);
+  self->own.wait();
+  self->entry(self->arg);
+  self->done = true;
+  // The scheduler's side may delete this context as soon as it runs again.
+  handover().post();
+  return nullptr;
+}
+
+void KrvThreadContext::enter() {
+  own.post();
+  handover().wait();
+}
+
+void KrvThreadContext::leave() {
+  handover().post();
+  own.wait();
+}
+
+}  // namespace
+
+KrvProcContext* KrvProcContext::create(Entry entry, void* arg, std::string& error) {
+  auto* context = new KrvThreadContext(entry, arg);
+  if (context->start(error)) return context;
+  delete context;
+  return nullptr;
+}
+
+const char* KrvProcContext::backend_Name() { return "thread"; }
