@@ -1,22 +1,24 @@
-// Hand-over cost: a process that waits on every rising clock edge, on the
-// simulator double, against a bare two-thread ping-pong over the same
-// spin-then-block semaphore (the physical limit of one hand-over each way).
+// Hand-over cost on the simulator double: CPU time per process wake-up of a
+// thread process that waits on every rising clock edge, minus the same run
+// with a callback process counting the same edges. The difference is what the
+// hand-over itself adds per wake-up, on whichever backend this build uses.
 //
-// Each side runs five times and its best run counts (the machine's noise only
-// ever adds time). Prints both times and, last, "handover_ratio: R" (ours over
-// the ping-pong).
+// The two sides run paired and alternating, five times each; the medians of
+// each side and of the paired differences count.
+// Prints wall and CPU time per edge of both sides, then
+// "handover_added_ns: N" (CPU ns added per wake-up).
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <vector>
 
 #include "KrvBase.h"
-#include "KrvBinarySem.h"
 #include "KrvCoreGlobals.h"
 #include "KrvMain.h"
+#include "KrvProcContext.h"
 #include "KrvSig.h"
 #include "SimDouble.h"
 
@@ -26,11 +28,16 @@ const int edges = 200000;
 
 class EdgeCounter : public KrvBase {
  public:
+  bool use_Thread = true;
+  uint64_t seen = 0;
+
   void Init() {
     clk.Init("tb.clk");
-    StartThread(this, &EdgeCounter::run, "edges");
+    if (use_Thread)
+      StartThread(this, static_cast<KrvFunc>(&EdgeCounter::run), "edges");
+    else
+      StartMonitor(clk, at_Posedge, this, static_cast<KrvFunc>(&EdgeCounter::count), "edges");
   }
-  uint64_t seen = 0;
 
  private:
   void run() {
@@ -39,16 +46,23 @@ class EdgeCounter : public KrvBase {
       ++seen;
     }
   }
+  void count() { ++seen; }
   KrvSig clk;
 };
 
 EdgeCounter counter;
 
-double seconds_Since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+struct Times {
+  double wall = 0, cpu = 0;
+};
+
+double now(clockid_t clock) {
+  timespec t;
+  clock_gettime(clock, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-double run_Framework() {
+Times run_Once(bool use_Thread) {
   krv_double::SimDouble& sim = krv_double::SimDouble::get();
   krv_Core_Reset();
   sim.reset();
@@ -59,34 +73,23 @@ double run_Framework() {
   sim.setValue("tb.clk", uint64_t(0));
   sim.addTaskCall("$krv", "krv");
   sim.setRecording(false);
+  counter.use_Thread = use_Thread;
+  counter.seen = 0;
   sim.start();
-  auto start = std::chrono::steady_clock::now();
+  double wall = now(CLOCK_MONOTONIC), cpu = now(CLOCK_PROCESS_CPUTIME_ID);
   sim.clock("tb.clk", 5, 2 * edges);
-  double t = seconds_Since(start);
+  Times t{now(CLOCK_MONOTONIC) - wall, now(CLOCK_PROCESS_CPUTIME_ID) - cpu};
   if (counter.seen != static_cast<uint64_t>(edges)) {
-    std::fprintf(stderr, "handover_bench: the process saw %llu edges, not %d\n",
-                 static_cast<unsigned long long>(counter.seen), edges);
+    std::fprintf(stderr, "handover_bench: %llu edges seen, not %d\n", static_cast<unsigned long long>(counter.seen),
+                 edges);
     std::exit(1);
   }
   return t;
 }
 
-double run_Ping_Pong() {
-  KrvBinarySem ping(true), pong(true);
-  std::thread other([&] {
-    for (int i = 0; i < edges; ++i) {
-      ping.wait();
-      pong.post();
-    }
-  });
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < edges; ++i) {
-    ping.post();
-    pong.wait();
-  }
-  double t = seconds_Since(start);
-  other.join();
-  return t;
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -96,15 +99,25 @@ void krv_Main(int, char**) { counter.Init(); }
 int main() {
   char dir[] = "/tmp/krv_handover_XXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
-  double ours = 1e9, limit = 1e9;
+  std::vector<double> thread_Wall, thread_Cpu, cb_Wall, cb_Cpu, added_Wall, added_Cpu;
   for (int run = 0; run < 5; ++run) {
-    counter.seen = 0;
-    ours = std::min(ours, run_Framework());
-    limit = std::min(limit, run_Ping_Pong());
+    Times a = run_Once(true);
+    Times b = run_Once(false);
+    thread_Wall.push_back(a.wall);
+    thread_Cpu.push_back(a.cpu);
+    cb_Wall.push_back(b.wall);
+    cb_Cpu.push_back(b.cpu);
+    added_Wall.push_back(a.wall - b.wall);
+    added_Cpu.push_back(a.cpu - b.cpu);
   }
-  std::printf("edges: %d\n", edges);
-  std::printf("framework on the double: %.3f s (%.0f ns per edge)\n", ours, ours * 1e9 / edges);
-  std::printf("ping-pong:               %.3f s (%.0f ns per round trip)\n", limit, limit * 1e9 / edges);
-  std::printf("handover_ratio: %.2f\n", ours / limit);
+  krv_Core_Reset();
+  const double per_Edge = 1e9 / edges;
+  std::printf("backend: %s, %d edges, medians of 5 paired runs\n", KrvProcContext::backend_Name(), edges);
+  std::printf("thread process:   wall %6.0f ns, CPU %6.0f ns per edge\n", median(thread_Wall) * per_Edge,
+              median(thread_Cpu) * per_Edge);
+  std::printf("callback process: wall %6.0f ns, CPU %6.0f ns per edge\n", median(cb_Wall) * per_Edge,
+              median(cb_Cpu) * per_Edge);
+  std::printf("handover_added_wall_ns: %.0f\n", median(added_Wall) * per_Edge);
+  std::printf("handover_added_ns: %.0f\n", median(added_Cpu) * per_Edge);
   return 0;
 }

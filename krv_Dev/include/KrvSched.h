@@ -33,9 +33,15 @@ struct krv_Sched_Globals {
   krv_Delay_State delays;
 };
 
-krv_Sched_Globals& krv_Sched();
+// Read on every wake-up, so inline: a pointer set at first use.
+extern krv_Sched_Globals* krv_Sched_Now;
+krv_Sched_Globals& krv_Sched_Make();
+inline krv_Sched_Globals& krv_Sched() {
+  krv_Sched_Globals* g = krv_Sched_Now;
+  return g ? *g : krv_Sched_Make();
+}
 // The thread processes' part of it.
-KrvProcTable& krv_Procs();
+inline KrvProcTable& krv_Procs() { return krv_Sched().procs; }
 // A fresh scheduler for the next run of a test suite; the old state is left
 // as it is, since a process parked for good may still hold parts of it.
 void krv_Sched_Reset();

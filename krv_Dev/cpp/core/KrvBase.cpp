@@ -1,5 +1,7 @@
 #include "KrvBase.h"
 
+#include <exception>
+
 #include "KrvConfig.h"
 #include "KrvProcRecord.h"
 #include "KrvSched.h"
@@ -46,9 +48,14 @@ KrvProc* KrvBase::StartMonitor(KrvEventHandle& handle, uint32_t mode, uint32_t v
 
 // The record of the running thread process, or null after reporting a wait outside one.
 static KrvProcRecord* waiting_Record() {
-  // A wait in a destructor while a killed or restarted process unwinds does nothing.
-  if (KrvProcRecord* running = krv_Procs().running)
-    if (running->is_Dead()) return nullptr;
+  // A wait in a destructor while a killed or restarted process unwinds does
+  // nothing; any other wait of a dead process raises its unwind again.
+  if (KrvProcRecord* running = krv_Procs().running) {
+    if (running->is_Dead()) {
+      if (std::uncaught_exceptions() == 0) running->yield();
+      return nullptr;
+    }
+  }
   KrvProc* current = krv_Procs().current;
   if (current && current->is_In_Thread()) return static_cast<KrvThreadProc*>(current)->get_Record();
   krv_Print("Calling wait not in thread contex is prohibited");

@@ -3,8 +3,6 @@
 #include "KrvProcRecord.h"
 #include "KrvSched.h"
 
-KrvProcTable& krv_Procs() { return krv_Sched().procs; }
-
 KrvProcTable::~KrvProcTable() {
   for (int i = 0; i < retired.getSize(); ++i) delete retired[i];
 }

@@ -11,16 +11,17 @@ static krv_Sched_Globals* make_Sched() {
   return g;
 }
 
-static krv_Sched_Globals*& sched_Ptr() {
-  static krv_Sched_Globals* globals = make_Sched();
-  return globals;
-}
+// Zero before any constructor runs, so usable from static initialisers.
+krv_Sched_Globals* krv_Sched_Now = nullptr;
 
-krv_Sched_Globals& krv_Sched() { return *sched_Ptr(); }
+krv_Sched_Globals& krv_Sched_Make() {
+  if (!krv_Sched_Now) krv_Sched_Now = make_Sched();
+  return *krv_Sched_Now;
+}
 
 void krv_Sched_Reset() {
   // Kept reachable: threads parked in an earlier run still refer to it.
   static auto* retired = new std::vector<krv_Sched_Globals*>();
-  retired->push_back(sched_Ptr());
-  sched_Ptr() = make_Sched();
+  retired->push_back(&krv_Sched());
+  krv_Sched_Now = make_Sched();
 }
