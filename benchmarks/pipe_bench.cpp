@@ -7,13 +7,19 @@
 #include "KrvMain.h"
 #include "KrvSig.h"
 
-class PipeBench : public KrvBase {
+class PipeBench : public KrvBase, public KrvSimEventHandler {
  public:
   void Init() {
     clk.Init("pipe_tb.clk");
     din.Init("pipe_tb.din");
     dout.Init("pipe_tb.dout");
     StartThread(this, &PipeBench::run, "pipe");
+    KrvConfig::add_Event_Handler(this, 1);
+  }
+
+  // At the finish: the count of every checked cycle, the last one included.
+  void on_Sim_Event(unsigned) override {
+    krv_Print("pipe bench: " + std::to_string(checked) + " cycles checked, errors " + std::to_string(errors));
   }
 
  private:
@@ -29,17 +35,20 @@ class PipeBench : public KrvBase {
     uint32_t x = 1;
     for (uint32_t cycle = 0;; ++cycle) {
       wait(clk, at_Posedge);
-      if (cycle >= 4 && dout.GetUint() != sent[cycle % 4]) ++errors;
+      if (cycle >= 4) {
+        ++checked;
+        if (dout.GetUint() != sent[cycle % 4]) ++errors;
+      }
       x = next(x);
       din = x;
       sent[cycle % 4] = x;
-      if (cycle % 25000 == 0) krv_Print("pipe bench: cycle " + std::to_string(cycle) + ", errors " + std::to_string(errors));
     }
   }
 
   KrvSig clk, din, dout;
   uint32_t sent[4] = {};
   uint32_t errors = 0;
+  uint32_t checked = 0;
 };
 
 void krv_Main(int, char**) {

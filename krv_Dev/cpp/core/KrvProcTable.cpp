@@ -10,7 +10,10 @@ KrvProcTable::~KrvProcTable() {
 KrvThreadProc* KrvProcTable::create(KrvBase* object, KrvFunc function, const std::string& name,
                                     KrvThreadProc* handle) {
   uint32_t id = ++id_Counter;
-  if (!handle) handle = new KrvThreadProc(name);
+  if (!handle) {
+    handle = new KrvThreadProc(name);
+    handles.pushBack(handle);
+  }
   handle->set_Name(name);
   auto* record = new KrvProcRecord(handle, object, function, id);
   handle->set_Record(record);
