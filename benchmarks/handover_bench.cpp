@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ClockDesign.h"
 #include "KrvBase.h"
 #include "KrvCoreGlobals.h"
 #include "KrvMain.h"
@@ -63,16 +64,7 @@ double now(clockid_t clock) {
 }
 
 Times run_Once(bool use_Thread) {
-  krv_double::SimDouble& sim = krv_double::SimDouble::get();
-  krv_Core_Reset();
-  sim.reset();
-  sim.addModule("krv", "krv", "krv.v", 1);
-  sim.addStringParam("krv.from_File_Name", "");
-  sim.addModule("tb", "tb", "tb.v", 1);
-  sim.addReg("tb.clk", 1);
-  sim.setValue("tb.clk", uint64_t(0));
-  sim.addTaskCall("$krv", "krv");
-  sim.setRecording(false);
+  krv_double::SimDouble& sim = krv_Bench_Clock_Design();
   counter.use_Thread = use_Thread;
   counter.seen = 0;
   sim.start();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ClockDesign.h"
 #include "KrvBase.h"
 #include "KrvCoreGlobals.h"
 #include "KrvMain.h"
@@ -67,19 +68,6 @@ Restarted restarted;
 KrvThreadProc* restarted_Handle = nullptr;
 bool scale_Run = true;
 
-void make_Design() {
-  krv_double::SimDouble& sim = krv_double::SimDouble::get();
-  krv_Core_Reset();
-  sim.reset();
-  sim.addModule("krv", "krv", "krv.v", 1);
-  sim.addStringParam("krv.from_File_Name", "");
-  sim.addModule("tb", "tb", "tb.v", 1);
-  sim.addReg("tb.clk", 1);
-  sim.setValue("tb.clk", uint64_t(0));
-  sim.addTaskCall("$krv", "krv");
-  sim.setRecording(false);
-}
-
 }  // namespace
 
 void krv_Main(int, char**) {
@@ -99,7 +87,7 @@ int main() {
 
   std::vector<Waiter> objects(waiters);
   waiter_Objects = &objects;
-  make_Design();
+  krv_Bench_Clock_Design();
   double t0 = now();
   sim.start();
   double started = now() - t0;
@@ -115,7 +103,7 @@ int main() {
   bool ok = live == static_cast<size_t>(waiters) && wakes == static_cast<uint64_t>(waiters) * cycles;
 
   scale_Run = false;
-  make_Design();
+  krv_Bench_Clock_Design();
   sim.start();
   auto restart_Some = [&](int n) {
     for (int i = 0; i < n; ++i) {
