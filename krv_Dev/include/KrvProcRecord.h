@@ -46,9 +46,6 @@ class KrvProcRecord final : public KrvBase {
   bool is_Finished() const { return finished; }
   // Killed or abandoned: its code never runs again but to unwind.
   bool is_Dead() const { return dead; }
-  // Its code is unwinding now: waits do nothing.
-  bool is_Unwinding() const { return unwind_Raised && !swallowed; }
-  bool has_Context() const { return context != nullptr; }
   KrvThreadProc* get_Handle() const { return handle; }
 
   size_t live_Index = 0;  // its place in the process table's live list
@@ -58,8 +55,8 @@ class KrvProcRecord final : public KrvBase {
   void run_Body();
   void switch_In();
   [[noreturn]] void raise_Unwind();
-  void on_End();
-  // Finishes the callback processes of its waits and cancels its delay.
+  // At its end, kill or restart: finishes the callback processes of its waits
+  // and cancels its delay.
   void release_Waits();
   // Whether the code running now is this process's own.
   bool in_Own_Code() const;
@@ -73,7 +70,6 @@ class KrvProcRecord final : public KrvBase {
   void stop_Previous_Wait(uint32_t next_Kind);
 
   KrvProcContext* context = nullptr;  // from the first resume to the end of its code
-  bool started = false;
   bool finished = false;
   bool dead = false;           // killed or abandoned by a restart
   bool unwind_Raised = false;  // the unwind was raised in its code

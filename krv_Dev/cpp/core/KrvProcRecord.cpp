@@ -46,11 +46,10 @@ void KrvProcRecord::resume() {
     context = KrvProcContext::create(&KrvProcRecord::body_Entry, this, error);
     if (!context) {
       finished = true;
-      on_End();
+      release_Waits();
       process_Error(handle->get_Name(), error);
       return;
     }
-    started = true;
     t.context_Created(this);
   }
   switch_In();
@@ -99,7 +98,7 @@ void KrvProcRecord::run_Body() {
                                       "a catch (...) in a process must rethrow");
   if (dead) return;  // ended at its kill or restart
   finished = true;
-  on_End();
+  release_Waits();
 }
 
 void KrvProcRecord::yield() {
@@ -123,10 +122,6 @@ void KrvProcRecord::raise_Unwind() {
   }
   unwind_Raised = true;
   throw krv_Proc_Unwind();
-}
-
-void KrvProcRecord::on_End() {
-  release_Waits();
 }
 
 void KrvProcRecord::release_Waits() {
@@ -196,7 +191,7 @@ void KrvProcRecord::kill() {
   if (dead || finished) return;
   dead = true;
   // Its pending wait must not keep firing for a record that will never run.
-  on_End();
+  release_Waits();
   if (in_Own_Code()) raise_Unwind();
   if (context) krv_Procs().to_Unwind(this, false);
 }
