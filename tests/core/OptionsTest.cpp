@@ -1,6 +1,8 @@
 // The options file "Quorbel_Conf.txt": typed entries, the reader and the kernel's use of it.
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <regex>
 
@@ -199,13 +201,35 @@ TEST_F(KernelOptionsTest, ABadOptionStopsAtStartUpAndEveryLaterStep) {
   EXPECT_EQ(count_Calls("tf_dostop"), 2);
 }
 
-TEST_F(KernelOptionsTest, AnOptionsFileThatCannotBeReadStopsTheRun) {
-  std::filesystem::create_directory("Quorbel_Conf.txt");
-  sim().start();
-  EXPECT_FALSE(krv_Kernel()->is_Ok());
-  EXPECT_THAT(log(), HasSubstr("configuration file Quorbel_Conf.txt exists but could not be read\n"));
-  EXPECT_THAT(log(), HasSubstr("problem with the configuration file must stop simulation\n"));
-  EXPECT_EQ(count_Calls("tf_dostop"), 1);
+// A directory or a FIFO in place of the options file is reported at once:
+// opening a FIFO with no writer used to block the run for good.
+TEST_F(KernelOptionsTest, AnOptionsFileThatIsNotARegularFileStopsTheRun) {
+  for (const char* kind : {"directory", "fifo"}) {
+    SCOPED_TRACE(kind);
+    TearDown();
+    SetUp();
+    std::filesystem::remove_all("Quorbel_Conf.txt");
+    if (std::string(kind) == "fifo")
+      ASSERT_EQ(mkfifo("Quorbel_Conf.txt", 0644), 0);
+    else
+      std::filesystem::create_directory("Quorbel_Conf.txt");
+    sim().start();
+    EXPECT_FALSE(krv_Kernel()->is_Ok());
+    EXPECT_THAT(log(), HasSubstr("configuration file Quorbel_Conf.txt exists but could not be read: "
+                                 "it is not a regular file\n"));
+    EXPECT_THAT(log(), HasSubstr("problem with the configuration file must stop simulation\n"));
+    EXPECT_EQ(count_Calls("tf_dostop"), 1);
+  }
+}
+
+// An endless line is echoed at a bounded length, the cut marked.
+TEST_F(OptionsTest, ALongLineIsEchoedCut) {
+  const std::string value(1000000, 'x');
+  EXPECT_FALSE(read("seed_Value = " + value + "\n"));
+  const std::string shown = "line at configuration file is :seed_Value  =  " + value.substr(0, 185) +
+                            " ... [" + std::to_string(1000000 - 185) + " more characters]\n";
+  EXPECT_THAT(log(), HasSubstr(shown));
+  EXPECT_LT(log().size(), 4000u);
 }
 
 }  // namespace

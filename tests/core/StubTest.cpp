@@ -1,5 +1,6 @@
 // The stub module's description file and its drivable wires.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -113,11 +114,20 @@ TEST_F(StubTest, AMissingDescriptionFileIsReported) {
   EXPECT_TRUE(stopped());
 }
 
-TEST_F(StubTest, ADescriptionFileThatCannotBeReadIsReported) {
-  std::filesystem::create_directory("stub_dir");
-  start_Naming("stub_dir");
-  EXPECT_THAT(log(), HasSubstr("The error is :\nFailed to open file stub_dir\n"));
-  EXPECT_TRUE(stopped());
+// A FIFO used to block the run in its open.
+TEST_F(StubTest, ADescriptionFileThatIsNotARegularFileIsReported) {
+  for (const char* kind : {"directory", "fifo"}) {
+    SCOPED_TRACE(kind);
+    TearDown();
+    SetUp();
+    if (std::string(kind) == "fifo")
+      ASSERT_EQ(mkfifo("stub_in", 0644), 0);
+    else
+      std::filesystem::create_directory("stub_in");
+    start_Naming("stub_in");
+    EXPECT_THAT(log(), HasSubstr("The error is :\nFailed to open file stub_in: it is not a regular file\n"));
+    EXPECT_TRUE(stopped());
+  }
 }
 
 struct StubParamCase {

@@ -1,9 +1,9 @@
 #include "KrvStubFile.h"
 
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "KrvConfig.h"
+#include "KrvFileIo.h"
 #include "KrvPli.h"
 #include "KrvTimeStep.h"
 #include "KrvUtil.h"
@@ -50,16 +50,17 @@ static bool desc_Line(const std::string& piece, bool in_Code) {
 }
 
 void read_Desc_File(const std::string& file_Name) {
-  if (!is_File_Exist(file_Name)) {
+  std::string text;
+  const KrvFileResult read = krv_Read_Regular_File(file_Name, text);
+  if (read.missing()) {
     stub_Error("file " + file_Name + " isn't exists, create basic stub file");
     return;
   }
-  std::ifstream in(file_Name);
-  std::error_code ec;
-  if (!in.is_open() || !std::filesystem::is_regular_file(file_Name, ec)) {
-    stub_Error("Failed to open file " + file_Name);
+  if (!read.ok()) {
+    stub_Error("Failed to open file " + file_Name + ": " + read.describe());
     return;
   }
+  std::istringstream in(text);
   std::string line;
   bool in_Code = false;
   while (std::getline(in, line)) {
@@ -69,5 +70,4 @@ void read_Desc_File(const std::string& file_Name) {
       if (line.empty()) break;
     }
   }
-  if (in.bad()) stub_Error("Failed to open file " + file_Name);
 }

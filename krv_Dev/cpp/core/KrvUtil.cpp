@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "KrvConfig.h"
+#include "KrvFileIo.h"
 
 namespace {
 
@@ -276,11 +277,10 @@ std::string get_Free_File_Name(const std::string& name, uint32_t max) {
   return candidate;
 }
 
+// Asks the file system rather than opening: opening a FIFO would block.
 bool is_File_Exist(const std::string& name) {
-  FILE* file = std::fopen(name.c_str(), "r");
-  if (!file) return false;
-  std::fclose(file);
-  return true;
+  struct stat info;
+  return ::stat(name.c_str(), &info) == 0;
 }
 
 bool make_Dir_Path(const std::string& path) {
@@ -358,7 +358,7 @@ int32_t str_To_Int(const std::string& text, uint32_t format) {
     case format_Float:
       return truncate_To_Int(str_To_Double(text));
     case format_String:
-      krv_Print("Warning ***: format of str " + text + " is format_String. can't return value");
+      krv_Print("Warning ***: format of str " + krv_Clip_For_Message(text) + " is format_String. can't return value");
       return 0;
     default:
       return 0;

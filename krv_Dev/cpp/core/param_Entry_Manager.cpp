@@ -1,9 +1,9 @@
 #include "param_Entry_Manager.h"
 
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "KrvConfig.h"
+#include "KrvFileIo.h"
 #include "KrvUtil.h"
 #include "param_Entry.h"
 
@@ -41,15 +41,18 @@ std::vector<std::string> param_Entry_Manager::prepare_Line(const std::string& ra
 }
 
 bool param_Entry_Manager::read_File() {
-  std::error_code ec;
-  if (!std::filesystem::exists(file_Name, ec)) return true;
-  std::ifstream in(file_Name);
+  std::string text;
+  current_Line.clear();
+  line_Number = 0;
+  const KrvFileResult read = krv_Read_Regular_File(file_Name, text);
+  if (read.missing()) return true;
   // A file that is there but cannot be read is a configuration error, not a
   // reason to run silently on the defaults.
-  if (!std::filesystem::is_regular_file(file_Name, ec) || !in.is_open()) {
-    error("configuration file " + file_Name + " exists but could not be read");
+  if (!read.ok()) {
+    error("configuration file " + file_Name + " exists but could not be read: " + read.describe());
     return false;
   }
+  std::istringstream in(text);
   std::string raw;
   line_Number = 0;
   while (std::getline(in, raw)) {
@@ -60,7 +63,6 @@ bool param_Entry_Manager::read_File() {
     if (tokens.empty()) continue;
     parse_Line();
   }
-  if (in.bad()) error("configuration file " + file_Name + " could not be read to its end");
   return !error_Flag;
 }
 
@@ -97,9 +99,10 @@ void param_Error_Block(const std::string& message, const std::string& name) {
   KrvConfig::print_Banner();
   krv_Print("Error at configuration param entry ");
   krv_Print("The error is :");
-  krv_Print(message);
+  // A line of any length is echoed at a bounded length, the cut marked.
+  krv_Print(krv_Clip_For_Message(message, 2 * krv_Echo_Max_Chars()));
   krv_Print("line number at configuration file is :" + std::to_string(param_Entry_Manager::line_Number));
-  krv_Print("line at configuration file is :" + param_Entry_Manager::current_Line);
+  krv_Print("line at configuration file is :" + krv_Clip_For_Message(param_Entry_Manager::current_Line));
   if (!name.empty()) krv_Print("name is " + name);
   param_Entry_Manager::error_Flag = true;
 }

@@ -1,5 +1,7 @@
 #include "krv_Ext_Entry_Manager.h"
 
+#include "KrvFileIo.h"
+
 #include <sys/stat.h>
 
 #include <climits>
@@ -84,14 +86,15 @@ ext_Entry* krv_Ext_Entry_Manager::find_Entry(const std::string& keyword) {
 }
 
 FILE* krv_Ext_Entry_Manager::open_File(const std::string& name, const char* mode) {
-  // A directory, a device or a pipe would block the open or give lines
-  // forever: only regular files are read.
-  struct stat info;
-  if (mode[0] == 'r' && stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    error("Failed to open file " + name);
-    return nullptr;
+  FILE* file = nullptr;
+  if (mode[0] == 'r') {
+    // A directory, a device or a pipe would block the open or give lines
+    // forever: only regular files are read.
+    KrvFileResult result;
+    file = krv_Open_Regular_File(name, result);
+  } else {
+    file = std::fopen(name.c_str(), mode);
   }
-  FILE* file = std::fopen(name.c_str(), mode);
   if (!file) error("Failed to open file " + name);
   return file;
 }

@@ -1,0 +1,56 @@
+// Reading and writing the framework's own files safely. Every file the
+// framework reads goes through here: it is opened without blocking and used
+// only when it is a regular file, so a FIFO, a device or a directory in its
+// place is reported instead of stalling the run or filling memory; and it is
+// read only up to the size the file has when it is opened.
+#ifndef KRV_FILE_IO_H
+#define KRV_FILE_IO_H
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// The most a whole read takes: 1 GiB.
+constexpr size_t krv_Max_Read_Bytes() { return size_t(1) << 30; }
+// How much of an input line a message echoes: 200 characters.
+constexpr size_t krv_Echo_Max_Chars() { return 200; }
+
+// How an open or a whole read ended.
+enum class KrvFileStatus { ok, missing, not_Regular, too_Big, failed };
+
+struct KrvFileResult {
+  KrvFileStatus status = KrvFileStatus::ok;
+  int code = 0;  // errno of a failed service, else 0
+  bool ok() const { return status == KrvFileStatus::ok; }
+  bool missing() const { return status == KrvFileStatus::missing; }
+  // For messages: "no such file", "is not a regular file", "is larger than N bytes", or strerror.
+  std::string describe() const;
+};
+
+// Reads the whole regular file, at most max_Bytes (larger files are refused
+// whole, nothing is read).
+KrvFileResult krv_Read_Regular_File(const std::string& path, std::string& bytes,
+                                    size_t max_Bytes = krv_Max_Read_Bytes());
+
+// Opens a regular file for reading as a stream (for readers that go line by
+// line); null after setting result when it is missing, not regular or fails.
+FILE* krv_Open_Regular_File(const std::string& path, KrvFileResult& result);
+
+// A read-write descriptor of a regular file, created when missing (mode
+// 0644); -1 after setting result when the path is not a regular file.
+int krv_Open_Regular_Rw(const std::string& path, KrvFileResult& result);
+
+// Writes the bytes through a temporary file in the same directory
+// ("<path>.tmp<pid>") renamed over path, so that a reader, or a run killed
+// half-way, never leaves a half-written file. The temporary is removed on failure.
+KrvFileResult krv_Write_Whole_Atomic(const std::string& path, const std::string& bytes);
+// The temporary name krv_Write_Whole_Atomic uses for path in this process.
+std::string krv_Temp_Name(const std::string& path);
+// True when name is "<base>.tmp<pid>" for some base and a process id that is
+// not running any more: a temporary a killed run left behind.
+bool krv_Is_Stale_Temp(const std::string& name);
+
+// A text cut for a message: at most max_Chars characters, and a cut one ends
+// with " ... [N more characters]" so the cut is visible.
+std::string krv_Clip_For_Message(const std::string& text, size_t max_Chars = krv_Echo_Max_Chars());
+#endif
