@@ -1,6 +1,8 @@
 #include "KitImage.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "KitCodecs.h"
@@ -82,10 +84,17 @@ bool KitImage::Save(const std::string& file, uint32_t type) {
   std::vector<uint8_t> bytes;
   if (!Encode(bytes, type, file)) return false;
   FilePtr f(std::fopen(file.c_str(), "wb"));
-  if (!f) return Fail("cannot open " + file + " for writing");
+  if (!f) return Fail("cannot open " + file + " for writing: " + std::strerror(errno));
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-  written = std::fclose(f.release()) == 0 && written;
-  return written ? true : Fail("cannot write " + file);
+  int code = errno;
+  if (std::fclose(f.release()) != 0 && written) {
+    written = false;
+    code = errno;
+  }
+  if (written) return true;
+  // A cut picture would load later as a damaged one: none is left.
+  std::remove(file.c_str());
+  return Fail("cannot write " + file + ": " + std::strerror(code));
 }
 
 bool KitImage::Encode(std::vector<uint8_t>& out, uint32_t type, const std::string& name) {

@@ -1,5 +1,7 @@
 #include "XImageBase.h"
 
+#include "KrvFileIo.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -22,9 +24,13 @@ std::string kit_Reason(const KitImage& kit, const std::string& file) {
 }  // namespace
 
 bool XImageBase::decode(const std::string& file, KrvImage* image, KitImage& kit) {
-  std::FILE* f = std::fopen(file.c_str(), "r");
+  // Opened without blocking and only when regular: a FIFO would stall the run.
+  KrvFileResult opened;
+  std::FILE* f = krv_Open_Regular_File(file, opened);
   if (!f) {
-    KrvImageReport::line("ERROR - Parse Image - File:" + file + " not found, on time-" + KrvImageReport::time());
+    KrvImageReport::line("ERROR - Parse Image - File:" + file +
+                         (opened.missing() ? " not found" : " cannot be decoded: " + opened.describe()) +
+                         ", on time-" + KrvImageReport::time());
     return false;
   }
   std::fclose(f);

@@ -25,6 +25,10 @@ class KrvConfig {
   static FILE* get_Log_File_Handle();
   static void close_Log();
   static const std::string& get_Log_Path();
+  // Called after writing to the log: the first write that failed (a full
+  // disk, the file-size limit) is reported once on the console, so a lost
+  // log is never silent. False once the log has lost text.
+  static bool check_Log();
 
   static void print_Banner();
   static void set_Seed(unsigned mode, unsigned value);
@@ -58,6 +62,7 @@ class KrvConfig {
   static std::string log_Path;
   static std::fstream* log_Stream;
   static FILE* log_Handle;
+  static bool log_Failed;
   static unsigned seed;
   static bool use_Underscore;
   static unsigned underscore_Group;

@@ -1,6 +1,10 @@
 // Settings, log writers, console buffer and the date text.
 #include <gmock/gmock.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <regex>
@@ -26,6 +30,47 @@ TEST_F(ConfigTest, SwitchingBetweenLogWritersKeepsTheOrderWritten) {
   EXPECT_EQ(log(),
             "stream 0\nhandle 0\nstream 1\nhandle 1\nstream 2\nhandle 2\nstream 3\nhandle 3\n"
             "stream 4\nhandle 4\nlast\n");
+}
+
+// A log that can no longer be written says so once, on the console; the
+// reports go on there. Full disk: the log is a link to /dev/full. File-size
+// limit: the log already holds 1 MiB and the limit is set just above that
+// (so the console capture stays below it), with SIGXFSZ ignored as a
+// simulator that survives the limit would have it.
+TEST_F(ConfigTest, AFailedLogWriteIsReportedOnceOnTheConsole) {
+  for (const bool full_Disk : {true, false}) {
+    SCOPED_TRACE(full_Disk ? "full disk" : "file-size limit");
+    TearDown();
+    SetUp();
+    krv_Print("before the fault");
+    KrvConfig::close_Log();
+    rlimit old_Limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_Limit), 0);
+    void (*old_Handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    if (full_Disk) {
+      ASSERT_EQ(std::remove("krv.log"), 0);
+      ASSERT_EQ(symlink("/dev/full", "krv.log"), 0);
+    } else {
+      write_File("krv.log", std::string(1 << 20, '.'));
+      rlimit small = old_Limit;
+      small.rlim_cur = (1 << 20) + 512;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 1000; ++i) krv_Print("report line " + std::to_string(i));
+    KrvConfig::close_Log();
+    const std::string console = testing::internal::GetCapturedStdout();
+    setrlimit(RLIMIT_FSIZE, &old_Limit);
+    std::signal(SIGXFSZ, old_Handler);
+    const std::string report = "KRV: Error ***: can't write the log ";
+    const size_t at = console.find(report);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(console.find(report, at + 1), std::string::npos) << "reported more than once";
+    EXPECT_THAT(console, HasSubstr(full_Disk ? "No space left on device" : "File too large"));
+    EXPECT_THAT(console, HasSubstr("KRV: report line 999\n"));
+    EXPECT_FALSE(KrvConfig::check_Log());
+    if (full_Disk) std::remove("krv.log");
+  }
 }
 
 TEST_F(ConfigTest, ConsoleHoldsAPartialLineUntilItsLineEnd) {

@@ -169,6 +169,15 @@ TEST_F(CrcTest, TableFileThatCannotBeOpenedIsReported) {
                                stop_Path_Text()));
 }
 
+TEST_F(CrcTest, TableFileThatCannotBeWrittenIsReported) {
+  sim().start();
+  KrvCrc crc;
+  crc.init(8, 0x07, 0, 0, false);
+  EXPECT_FALSE(crc.write_Table("/dev/full", "t"));
+  EXPECT_TRUE(krv_Core().stop_Requested);
+  EXPECT_THAT(log(), HasSubstr("The error is could not write the CRC table /dev/full\n"));
+}
+
 TEST_F(CrcTest, WidthOutsideEightToThirtyTwoIsReportedAndClamped) {
   sim().start();
   KrvCrc crc;

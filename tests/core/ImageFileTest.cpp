@@ -1,6 +1,10 @@
 // Pictures in files: loading and saving through the format handlers, round
 // trips of every format and colour type, bad files, numbered output names.
 #include <gmock/gmock.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
@@ -209,6 +213,8 @@ TEST_F(ImageFileTest, BadFilesFailTheLoadWithTheirLine) {
   write_Bytes("huge.bmp", bmp_File(16383, 16383, 24, {}, {"abc"}));
   write_Bytes("wide.bmp", bmp_File(20000, 2, 24, {}, {"abc"}));
   write_Bytes("neg.bmp", bmp_File(0x80000000u, 2, 24, {}, {"abc"}));
+  // Opening a FIFO with no writer would block the run for good.
+  ASSERT_EQ(mkfifo("fifo.bmp", 0644), 0);
 
   const std::string t = ", on time-1234\n";
   struct Case {
@@ -217,6 +223,7 @@ TEST_F(ImageFileTest, BadFilesFailTheLoadWithTheirLine) {
     std::string text;  // the whole report; a trailing '*' asks only for this beginning and the time
   } const cases[] = {
       {"missing.bmp", 0, "ERROR - Parse Image - File:missing.bmp not found" + t},
+      {"fifo.bmp", 0, "ERROR - Parse Image - File:fifo.bmp cannot be decoded: it is not a regular file" + t},
       {"junk.bmp", 2, "ERROR - Parse Image - Format:2 for File:junk.bmp is unknown" + t},
       {"junk.bmp", 6, "ERROR - Parse Image - Format:6 for File:junk.bmp is unknown" + t},
       {"junk.bmp", 0,
@@ -266,7 +273,8 @@ TEST_F(ImageFileTest, SaveFailuresWriteNoFile) {
       {0, 3, 24, true, "x.bmp", ""},  // no such colour type: false without a line
       {0, 2, 24, false, "x.bmp", "ERROR - KrvImage::PrintMatrixNotFound - Image matrix is not found" + t},
       {0, 2, 24, true, "nodir/x.bmp",
-       "ERROR - Save Image - File:nodir/x0.bmp cannot be written: cannot open nodir/x0.bmp for writing" + t},
+       "ERROR - Save Image - File:nodir/x0.bmp cannot be written: cannot open nodir/x0.bmp for writing: No such "
+       "file or directory" + t},
   };
   for (const Case& c : cases) {
     KrvImage img;
@@ -280,6 +288,27 @@ TEST_F(ImageFileTest, SaveFailuresWriteNoFile) {
   }
   EXPECT_FALSE(std::filesystem::exists("x0.bmp"));
   EXPECT_FALSE(std::filesystem::exists("x.bmp"));
+}
+
+// A picture cut by the file-size limit (a full disk alike) is reported and
+// removed, so no later run loads a damaged picture.
+TEST_F(ImageFileTest, AFailedWriteIsReportedAndLeavesNoPicture) {
+  KrvImage img;
+  make(img, 200, 100, pattern(rgb), 24);
+  rlimit old_Limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_Limit), 0);
+  rlimit small = old_Limit;
+  small.rlim_cur = 20000;
+  void (*old_Handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string name = "?";
+  const std::string text = logged([&] { name = img.SaveImage(0, "big.bmp", 2, 24); });
+  setrlimit(RLIMIT_FSIZE, &old_Limit);
+  std::signal(SIGXFSZ, old_Handler);
+  EXPECT_EQ(text, "ERROR - Save Image - File:big0.bmp cannot be written: cannot write big0.bmp: File too large, on "
+                  "time-1234\n");
+  EXPECT_EQ(name, "");
+  EXPECT_FALSE(std::filesystem::exists("big0.bmp"));
 }
 
 // ---- names ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <vector>
@@ -19,6 +20,7 @@
 std::string KrvConfig::log_Path;
 std::fstream* KrvConfig::log_Stream = nullptr;
 FILE* KrvConfig::log_Handle = nullptr;
+bool KrvConfig::log_Failed = false;
 unsigned KrvConfig::seed = 1;
 bool KrvConfig::use_Underscore = true;
 unsigned KrvConfig::underscore_Group = 8;
@@ -67,7 +69,23 @@ FILE* KrvConfig::get_Log_File_Handle() {
   return log_Handle;
 }
 
+bool KrvConfig::check_Log() {
+  if (log_Failed) return false;
+  const bool stream_Bad = log_Stream && (log_Stream->flush(), !*log_Stream);
+  const bool handle_Bad = log_Handle && (std::fflush(log_Handle) != 0 || std::ferror(log_Handle));
+  if (!stream_Bad && !handle_Bad) return true;
+  const int code = errno;
+  log_Failed = true;
+  // Not through krv_Print: that writes to the log again.
+  const std::string line = "Error ***: can't write the log " + get_Log_Path() + ": " + std::strerror(code) +
+                           "; from now on the reports are on the console only";
+  std::cout << line << std::endl;
+  std::cerr << line << std::endl;
+  return false;
+}
+
 void KrvConfig::close_Log() {
+  check_Log();
   delete log_Stream;
   log_Stream = nullptr;
   if (log_Handle) std::fclose(log_Handle);
@@ -80,7 +98,7 @@ void KrvConfig::print_Banner() {
   std::fprintf(log, "\n    starting Quorbel at time %s", get_Date_Str().c_str());
   std::fprintf(log, "    -----------------------------------------------------\n");
   std::fprintf(log, "              version 4 freeze 15/01/05                  \n\n");
-  std::fflush(log);
+  check_Log();
 }
 
 void KrvConfig::set_Seed(unsigned mode, unsigned value) {
@@ -91,7 +109,7 @@ void KrvConfig::set_Seed(unsigned mode, unsigned value) {
   FILE* log = get_Log_File_Handle();
   if (!log) return;
   std::fprintf(log, "Use seed:%u at time %s", seed, get_Sim_Time_Str().c_str());
-  std::fflush(log);
+  check_Log();
 }
 
 void KrvConfig::set_Underscore(bool use, unsigned group) {
@@ -142,6 +160,7 @@ void KrvConfig::do_Stop() {
 
 void KrvConfig::reset() {
   close_Log();
+  log_Failed = false;
   log_Path.clear();
   seed = 1;
   krv_Random().seed(1);
@@ -154,6 +173,7 @@ void KrvConfig::reset() {
 void krv_Print(const std::string& line) {
   std::cout << line << std::endl;
   KrvConfig::get_Log_Stream() << line << std::endl;
+  KrvConfig::check_Log();
 }
 
 void krv_Request_Stop() {

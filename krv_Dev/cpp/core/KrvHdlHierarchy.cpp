@@ -1,6 +1,7 @@
 // The design hierarchy as text: each module with its location, then its nets and registers.
 #include <fstream>
 
+#include "KrvConfig.h"
 #include "KrvPli.h"
 #include "KrvSig.h"
 
@@ -47,6 +48,9 @@ void print_Module(std::ofstream& out, handle module, bool top) {
 
 void print_Hdl_Hierarchy(const std::string& file_Name) {
   std::ofstream out(file_Name, std::ios::trunc);
-  if (!out) return;
-  for (handle top = acc_next_child(nullptr, nullptr); top; top = acc_next_child(nullptr, top)) print_Module(out, top, true);
+  if (out)
+    for (handle top = acc_next_child(nullptr, nullptr); top; top = acc_next_child(nullptr, top))
+      print_Module(out, top, true);
+  out.close();
+  if (!out) krv_Print("Error ***: can't write the design hierarchy to " + file_Name);
 }

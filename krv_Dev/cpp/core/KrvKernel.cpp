@@ -85,7 +85,7 @@ void KrvKernel::end_Simulation() {
   std::fflush(stdout);
   if (FILE* log = KrvConfig::get_Log_File_Handle()) {
     std::fputs(line, log);
-    std::fflush(log);
+    KrvConfig::check_Log();
   }
 }
 

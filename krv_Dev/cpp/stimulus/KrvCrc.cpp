@@ -105,6 +105,8 @@ bool KrvCrc::write_Table(const std::string& file, const std::string& name) const
     if (i % 8 == 7) std::fputc('\n', out);
   }
   std::fputs("};\n", out);
-  std::fclose(out);
-  return true;
+  const bool written = !std::ferror(out);
+  if (std::fclose(out) == 0 && written) return true;
+  error("could not write the CRC table " + file);
+  return false;
 }
