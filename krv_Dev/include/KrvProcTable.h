@@ -55,7 +55,7 @@ class KrvProcTable {
   krv_Heartbeat_Owner heartbeat_Owner;
 
  private:
-  // Every handle made, never freed: user code may hold one to the end of the run.
+  // Every handle made, freed with the table: user code may hold one to the end of the run.
   KrvFastList<KrvThreadProc*> handles;
   KrvFastList<KrvProcRecord*> start_List;
   KrvFastList<KrvProcRecord*> unwind_List;   // killed, still referenced by their handle

@@ -1,6 +1,6 @@
 // The scheduler's global state, in one place: processes, callback processes,
-// event-source lists and the delay queue. Created at first use, never freed
-// (a process parked for good may still refer to it).
+// event-source lists and the delay queue. Created at first use; a reset
+// (between the simulations of a test suite) frees it.
 #ifndef KRV_SCHED_H
 #define KRV_SCHED_H
 
@@ -18,6 +18,11 @@ class krv_Start_Proc_Cb;
 class krv_User_Cb;
 
 struct krv_Sched_Globals {
+  krv_Sched_Globals() = default;
+  krv_Sched_Globals(const krv_Sched_Globals&) = delete;
+  krv_Sched_Globals& operator=(const krv_Sched_Globals&) = delete;
+  ~krv_Sched_Globals();
+
   KrvProcTable procs;
   krv_Monitor* last_Fired = nullptr;   // for the stop report
 
@@ -42,8 +47,8 @@ inline krv_Sched_Globals& krv_Sched() {
 }
 // The thread processes' part of it.
 inline KrvProcTable& krv_Procs() { return krv_Sched().procs; }
-// A fresh scheduler for the next run of a test suite; the old state is left
-// as it is, since a process parked for good may still hold parts of it.
+// A fresh scheduler for the next run of a test suite; the old state is freed
+// unless a process that swallowed its unwind is still parked on it.
 void krv_Sched_Reset();
 
 #endif

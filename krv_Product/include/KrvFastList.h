@@ -30,8 +30,6 @@ constexpr uint32_t krv_Fast_List_Doubled(uint32_t capacity) {
 void krv_Fast_List_Error(const char* message);
 void krv_Fast_List_Index_Error(uint32_t index, uint32_t count);
 void krv_Fast_List_Size_Error(uint32_t size);
-// Pool blocks live until unload on purpose; tells a leak checker so.
-void krv_Fast_List_Keep_Block(const void* block);
 
 template <class T>
 class KrvFastList {
@@ -100,13 +98,18 @@ class KrvFastList {
   mutable T* spare = nullptr;  // what a bad index on an empty list gives
 };
 
-// A free list of objects of one class: handed out and taken back, never freed.
+// A free list of objects of one class: handed out and taken back, never freed
+// while the pool lives. The pool's blocks go with the pool, so a pool that
+// belongs to one simulation's state goes with it whole.
 template <class T>
 class KrvObjPool {
  public:
   static constexpr int block_Size = 20;
 
   KrvObjPool() = default;
+  ~KrvObjPool() {
+    for (int i = 0; i < blocks.getSize(); ++i) delete[] blocks[i];
+  }
   // A copy would hand out the same objects twice.
   KrvObjPool(const KrvObjPool&) = delete;
   KrvObjPool& operator=(const KrvObjPool&) = delete;
@@ -118,6 +121,7 @@ class KrvObjPool {
 
  private:
   KrvFastList<T*> free_Objects;
+  KrvFastList<T*> blocks;
 };
 
 template <class T>
@@ -279,7 +283,7 @@ template <class T>
 T* KrvObjPool<T>::get() {
   if (free_Objects.getSize() == 0) {
     T* block = new T[block_Size];
-    krv_Fast_List_Keep_Block(block);
+    blocks.pushBack(block);
     for (int i = 0; i < block_Size; ++i) free_Objects.pushBack(block + i);
   }
   return free_Objects.popBack();

@@ -11,6 +11,7 @@ typedef void (KrvBase::*KrvFunc)();
 class KrvProc {
  public:
   KrvProc(const std::string& name, bool in_Thread) : name(name), in_Thread(in_Thread) {}
+  virtual ~KrvProc() = default;
 
   virtual void stop() {}
   virtual void resume() {}

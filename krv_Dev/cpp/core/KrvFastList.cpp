@@ -4,10 +4,6 @@
 
 #include "KrvConfig.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 void krv_Fast_List_Error(const char* message) {
   krv_Print("Error ***: at KrvFastList object");
   krv_Print("the error is:");
@@ -29,10 +25,3 @@ void krv_Fast_List_Size_Error(uint32_t size) {
   krv_Fast_List_Error(message.c_str());
 }
 
-void krv_Fast_List_Keep_Block(const void* block) {
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_ignore_object(block);
-#else
-  (void)block;
-#endif
-}

@@ -3,8 +3,15 @@
 #include "KrvProcRecord.h"
 #include "KrvSched.h"
 
+// Only when no process is parked any more (the scheduler's reset checks):
+// every record and handle of the simulation goes.
 KrvProcTable::~KrvProcTable() {
   for (int i = 0; i < retired.getSize(); ++i) delete retired[i];
+  for (int i = 0; i < abandon_List.getSize(); ++i) delete abandon_List[i];
+  for (int i = 0; i < handles.getSize(); ++i) {
+    delete handles[i]->get_Record();
+    delete handles[i];
+  }
 }
 
 KrvThreadProc* KrvProcTable::create(KrvBase* object, KrvFunc function, const std::string& name,

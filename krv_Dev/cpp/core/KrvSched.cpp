@@ -19,9 +19,20 @@ krv_Sched_Globals& krv_Sched_Make() {
   return *krv_Sched_Now;
 }
 
+krv_Sched_Globals::~krv_Sched_Globals() { delete parked_Head; }
+
 void krv_Sched_Reset() {
-  // Kept reachable: threads parked in an earlier run still refer to it.
-  static auto* retired = new std::vector<krv_Sched_Globals*>();
-  retired->push_back(&krv_Sched());
+  krv_Sched_Globals* old = krv_Sched_Now;
   krv_Sched_Now = make_Sched();
+  if (!old) return;
+  // A process that swallowed its unwind is still parked on its stack and
+  // refers to this state: then it is kept, reachable, for good. Otherwise
+  // the previous simulation's state goes whole, so a suite of many
+  // simulations keeps its memory flat.
+  if (old->procs.live_Processes() == 0) {
+    delete old;
+    return;
+  }
+  static auto* retired = new std::vector<krv_Sched_Globals*>();
+  retired->push_back(old);
 }
