@@ -4,6 +4,11 @@
 //   @<structure name>
 //   $<field index> <field name>
 //   <value> <value name>
+// Names read back byte for byte as they were saved, except where the line
+// format cannot carry them: a line break in a name is written as a blank; a
+// carriage return ending a name reads as part of a CRLF line end; a field or
+// value name starts at its first word, and one of a single word ends with it
+// (blanks and tabs around it are not kept).
 #ifndef FIELD_MAPPER_H
 #define FIELD_MAPPER_H
 
@@ -40,9 +45,12 @@ class FieldMapper {
   std::string get_Value_Name(const std::string& structName, int32_t fieldIndex, int32_t value) const;
 
   // Reads "field_map" from the directory ("" = the coverage work directory)
-  // into the map; false when the file is missing or cannot be read.
+  // into the map; a line that holds no number and name is skipped. False when
+  // the file is missing, and false with a console error when it is not a
+  // regular file or cannot be read.
   bool Load(const std::string& directory);
-  // Writes the whole map, replacing the file; false when it cannot be written.
+  // Writes the whole map, replacing the file at once (the old file stays
+  // whole on failure); false with a console error when it cannot be written.
   bool Save();
 
   const std::map<std::string, Fields>& get_Structures() const { return structures; }

@@ -1,10 +1,12 @@
 #include "FieldMapper.h"
 
-#include <fstream>
+#include <algorithm>
+#include <sstream>
 
 #include "KrvConfig.h"
 #include "KrvCoverFiles.h"
 #include "KrvCoverGlobals.h"
+#include "KrvFileIo.h"
 #include "KrvUtil.h"
 
 void FieldMapEntry::set_Values(const std::string& name_, const std::vector<int32_t>& valVec,
@@ -65,26 +67,71 @@ std::string FieldMapper::get_File_Path() {
 
 namespace {
 
-// A line break inside a name would start a new line of the file.
+// A line break inside a name would start a new line of the file; a blank in
+// its place reads the same when the name is shown. Every other byte, a
+// carriage return included, is written as it is.
 std::string one_Line(const std::string& text) {
   std::string line = text;
   for (char& c : line)
-    if (c == '\n' || c == '\r') c = ' ';
+    if (c == '\n') c = ' ';
   return line;
 }
 
-// "<number> <name>", split at blanks: a decimal number (a minus sign allowed,
-// so that what Save writes reads back), then the second word when there are
-// exactly two, else the rest of the line from the second word on.
-bool parse_Numbered(const std::string& text, int32_t& number, std::string& name) {
-  const std::vector<std::string> words = split_Str(text, ' ');
-  if (words.size() < 2) return false;
-  const std::string& word = words[0];
-  std::string digits = word[0] == '-' ? word.substr(1) : word;
-  if (!is_Dec_Str(digits)) return false;
-  number = str_To_Dec(word);
-  name = words.size() == 2 ? words[1] : text.substr(text.find(words[1], text.find(' ')));
+bool blank_Char(char c) { return c == ' ' || c == '\t'; }
+
+size_t skip_Blanks(const std::string& text, size_t at) {
+  while (at < text.size() && blank_Char(text[at])) ++at;
+  return at;
+}
+
+// text[from, to) as a decimal number: digits with an optional minus sign
+// (Save writes negative values), within 32 bits. A number out of range is
+// refused rather than wrapped onto another value.
+bool parse_Number(const std::string& text, size_t from, size_t to, int32_t& number) {
+  const bool negative = from < to && text[from] == '-';
+  if (negative) ++from;
+  if (from == to) return false;
+  const int64_t limit = negative ? int64_t{1} << 31 : (int64_t{1} << 31) - 1;
+  int64_t value = 0;
+  for (size_t i = from; i < to; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+    if (value > limit) return false;
+  }
+  number = static_cast<int32_t>(negative ? -value : value);
   return true;
+}
+
+// "<number> <name>", blanks and tabs separating: the name runs from its first
+// word to the end of the line; a name of one word is that word alone, without
+// the blanks after it. A one-word name loses a trailing carriage return too,
+// which Save could not write back apart from a CRLF line end.
+bool parse_Numbered(const std::string& text, int32_t& number, std::string& name) {
+  const size_t start = skip_Blanks(text, 0);
+  size_t end = start;
+  while (end < text.size() && !blank_Char(text[end])) ++end;
+  if (!parse_Number(text, start, end, number)) return false;
+  name = text.substr(skip_Blanks(text, end));
+  const size_t blank = std::min(name.find_first_of(" \t"), name.size());
+  const bool one_Word = skip_Blanks(name, blank) == name.size();
+  if (one_Word) {
+    name.erase(blank);
+    while (!name.empty() && name.back() == '\r') name.pop_back();
+  }
+  return !name.empty();
+}
+
+std::string map_Text(const std::map<std::string, FieldMapper::Fields>& structures) {
+  std::string text;
+  for (const auto& [s_Name, fields] : structures) {
+    text += '@' + one_Line(s_Name) + '\n';
+    for (const auto& [index, entry] : fields) {
+      const std::string name = entry.name.empty() ? "Field" + std::to_string(index) : one_Line(entry.name);
+      text += '$' + std::to_string(index) + ' ' + name + '\n';
+      for (const auto& [value, v_Name] : entry.values) text += std::to_string(value) + ' ' + one_Line(v_Name) + '\n';
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -92,26 +139,25 @@ bool parse_Numbered(const std::string& text, int32_t& number, std::string& name)
 bool FieldMapper::Save() {
   const std::string path = get_File_Path();
   make_Dir_Path(directory);
-  std::ofstream out(path, std::ios::out | std::ios::trunc);
-  for (const auto& [s_Name, fields] : structures) {
-    out << '@' << one_Line(s_Name) << '\n';
-    for (const auto& [index, entry] : fields) {
-      out << '$' << index << ' ' << (entry.name.empty() ? "Field" + std::to_string(index) : one_Line(entry.name)) << '\n';
-      for (const auto& [value, v_Name] : entry.values) out << value << ' ' << one_Line(v_Name) << '\n';
-    }
-  }
-  out.close();
-  if (out) return true;
-  krv_Print("Error ***: can't write the field-name map " + path);
+  // Through a temporary renamed over the file: a run killed during the save
+  // leaves the previous map, never a cut one.
+  const KrvFileResult written = krv_Write_Whole_Atomic(path, map_Text(structures));
+  if (written.ok()) return true;
+  krv_Print("Error ***: can't write the field-name map " + path + ": " + written.describe());
   return false;
 }
 
 bool FieldMapper::Load(const std::string& dir) {
   directory = dir;
   const std::string path = get_File_Path();
-  if (!is_File_Exist(path)) return false;
-  std::ifstream in(path);
-  if (!in) return false;
+  std::string text;
+  const KrvFileResult read = krv_Read_Regular_File(path, text);
+  if (read.missing()) return false;
+  if (!read.ok()) {
+    krv_Print("Error ***: can't read the field-name map " + path + ": " + read.describe());
+    return false;
+  }
+  std::istringstream in(text);
   std::string s_Name;
   Fields s_Fields;
   int32_t f_Index = -1;
@@ -127,7 +173,8 @@ bool FieldMapper::Load(const std::string& dir) {
   };
   std::string line;
   while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Carriage returns ending a line belong to its line end (CRLF files).
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     if (line[0] == '@' || line[0] == '$') store_Field();
     if (line[0] == '@') {
