@@ -1,6 +1,8 @@
 // Object handles: lookup by name, type, size, range, names, design listing, parameters.
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string>
 
 #include "IcarusState.h"
 
@@ -92,6 +94,25 @@ PLI_INT32 parameter_Type(vpiHandle param) {
   }
 }
 
+// Icarus's lookup is only given whole names from the root: relative to a
+// scope it crashes when the first component of the name is not there.
+vpiHandle find_By_Full_Name(const std::string& name) {
+  return vpi_handle_by_name(const_cast<PLI_BYTE8*>(name.c_str()), nullptr);
+}
+
+// The full name of scope as the lookup parses it back: vpiFullName drops the
+// escape of a component that holds a dot, so the path is built from the names.
+std::string scope_Path(vpiHandle scope) {
+  std::string path;
+  for (vpiHandle s = scope; s; s = vpi_handle(vpiScope, s)) {
+    const char* part = vpi_get_str(vpiName, s);
+    if (!part) break;
+    std::string piece = std::strchr(part, '.') ? "\\" + std::string(part) + " " : part;
+    path = path.empty() ? piece : piece + "." + path;
+  }
+  return path;
+}
+
 }  // namespace
 
 extern "C" {
@@ -102,10 +123,9 @@ handle acc_handle_object(const char* name) {
     return nullptr;
   }
   if (!*name) return nullptr;
-  auto* text = const_cast<PLI_BYTE8*>(name);
-  vpiHandle found = vpi_handle_by_name(text, nullptr);
+  vpiHandle found = find_By_Full_Name(name);
   IcarusInstance* instance = icarus_State().current_or_recent();
-  if (!found && instance && instance->scope) found = vpi_handle_by_name(text, instance->scope);
+  if (!found && instance && instance->scope) found = find_By_Full_Name(scope_Path(instance->scope) + "." + name);
   return to_Acc(found);
 }
 
