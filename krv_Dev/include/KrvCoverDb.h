@@ -3,7 +3,7 @@
 // Index "krv.dgn" (little-endian u32 throughout):
 //   N, N entries {kind, name string index, record offset, counter offset},
 //   M, M strings {length, bytes}.
-// Pool file "Test<n>": header {reserved, seed} at 0, then one record per entry:
+// Pool file "Test<n>": header {finished, seed} at 0, then one record per entry:
 //   R, R ranges {from, to}, A, A value-name string indexes, F, F fields
 //   ([0] covered, [1] hits, [2] loaded, [3] bins, [4] lists, then per list its
 //   field index and name count), B u16 counters.
@@ -39,6 +39,8 @@ struct KrvCoverDbEntry {
 static_assert(sizeof(KrvCoverDbEntry) == 16, "index entries are 16 bytes on disk");
 
 struct KrvCoverDbHeader {
+  // 0 while a run works on the pool (and in pools of older runs); the run's
+  // end sets its 1-based position in the snapshot list before listing it.
   uint32_t reserved;
   uint32_t seed;
 };
@@ -107,7 +109,10 @@ class KrvCoverDb {
   KrvMappedPool* pool = nullptr;
   std::vector<std::string> strings;
   std::string index_Path;
-  bool index_Unreadable = false;  // an index that exists but cannot be read is never overwritten
+  // Why this run's database is not saved (an index or list that exists but
+  // cannot be read is never overwritten); null when it is.
+  const char* unsaved_Because = nullptr;
+  bool index_Write_Reported = false;
 };
 
 #endif

@@ -8,6 +8,7 @@
 #include <vector>
 
 class KrvMappedPool;
+struct KrvUnlistedPool;
 
 class KrvCoverSnapshots {
  public:
@@ -20,10 +21,18 @@ class KrvCoverSnapshots {
   static KrvCoverSnapshots* get_Instance();
 
   // Appends the names that the file lists beyond those already known. Names
-  // that would leave the work directory are reported and skipped.
-  void read_List();
-  // Appends the name unless it is the newest already, then rewrites the file.
-  bool add_And_Write(const std::string& name);
+  // that would leave the work directory are reported and skipped. A file that
+  // exists but cannot be read (not a regular file, say) is reported, and false.
+  bool read_List();
+  // Appends the name unless it is the newest already; its 1-based position.
+  uint32_t add_Name(const std::string& name);
+  // Rewrites the file, one name per line; its first failure is reported.
+  bool write_List();
+  // Lists again, in the order given, pools that runs finished but the file
+  // does not name, each reported, and rewrites the file.
+  void relist(const std::vector<KrvUnlistedPool>& finished);
+  // The file could not be read when the list was created.
+  bool is_Unreadable() const { return unreadable; }
 
   uint32_t get_Count_At_Creation() const { return count_At_Creation; }
   const std::vector<std::string>& get_Names() const { return names; }
@@ -35,6 +44,8 @@ class KrvCoverSnapshots {
   std::vector<std::string> names;
   std::string list_Path;
   size_t bad_Reported = 0;  // unusable lines already reported
+  bool unreadable = false;
+  bool write_Reported = false;
 };
 
 #endif

@@ -40,6 +40,13 @@ FILE* krv_Open_Regular_File(const std::string& path, KrvFileResult& result);
 // 0644); -1 after setting result when the path is not a regular file.
 int krv_Open_Regular_Rw(const std::string& path, KrvFileResult& result);
 
+// A descriptor for writing path from its start, emptied (created when
+// missing, mode 0644). Any kind of file is accepted, but a FIFO without a
+// reader is refused (ENXIO) instead of blocking; -1 after setting result.
+int krv_Open_For_Writing(const std::string& path, KrvFileResult& result);
+// Writes all n bytes, going on after short writes; false with errno set.
+bool krv_Write_All(int fd, const char* data, size_t n);
+
 // Writes the bytes through a temporary file in the same directory
 // ("<path>.tmp<pid>") renamed over path, so that a reader, or a run killed
 // half-way, never leaves a half-written file. The temporary is removed on failure.

@@ -16,8 +16,10 @@ class KrvMappedPool {
   ~KrvMappedPool() { close(); }
 
   // Opens (creating) the file of that name in the work directory and maps it;
-  // an empty file is extended to 1024 zero bytes. False after a report.
-  bool open(const std::string& name, int32_t baseSnapshot);
+  // an empty file is extended to 1024 zero bytes. A file that is not a
+  // regular file is refused. claimed_Fd, when given, is the file already open
+  // (and its lock): the pool owns it from here on. False after a report.
+  bool open(const std::string& name, int32_t baseSnapshot, int claimed_Fd = -1);
   // n bytes at offset used; the file grows by max(n, 1024) when they do not
   // fit. alloc_Failed after a report when the pool cannot grow.
   uint32_t alloc(uint32_t n);
@@ -25,6 +27,8 @@ class KrvMappedPool {
   void* get_Ptr(uint32_t offset) const;
   // Offset + n lies inside the mapped file.
   bool holds(uint64_t offset, uint64_t n) const { return view && offset + n <= size; }
+  // A pool error: the text, then errno, on one console line.
+  static void report(const char* text);
   void close();
 
   bool is_Open() const { return view != nullptr; }

@@ -5,7 +5,7 @@
 #define KRV_VALUE_DUMP_H
 
 #include <cstdint>
-#include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,25 +28,30 @@ class krv_Value_Dump {
   static krv_Value_Dump& get();
 
   // The file, emptied and titled at the first call; false when it cannot be
-  // opened (reported once, and nothing is ever dumped).
+  // opened (reported once, and nothing is ever dumped). A FIFO with no reader
+  // counts as one that cannot be opened.
   bool open_File();
   // Binds the next group to the names; null when all groups are taken.
   KrvSigArr* add_Group(const std::vector<std::string>& names);
   // True when group is one that add_Group gave.
   bool owns(const void* group) const;
   // One execution of the group's task at time: the time line when time moved
-  // since the last dump, then one line per signal.
+  // since the last dump, then one line per signal. The first write that fails
+  // is reported and ends the dumping: a file with lines missing in its middle
+  // would read as complete.
   void dump(KrvSigArr& group, uint64_t time);
 
   const std::string& get_File_Name() const { return file_Name; }
 
  private:
-  void write_Signal(KrvSig& sig);
+  void write_Signal(std::ostream& out, KrvSig& sig);
+  // Appends the text to the file; false after reporting the first failure.
+  bool write_Text(const std::string& text);
 
   KrvSigArr groups[max_Groups];
   int32_t last_Group = -1;
   std::string file_Name = "krv_Cover.txt";
-  std::ofstream file;
+  int file = -1;
   bool open_Tried = false;
   std::string fill;
   bool time_Written = false;  // the first dump always writes its time line

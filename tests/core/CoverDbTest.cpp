@@ -1,6 +1,8 @@
 // The coverage database: records, counters, files, and runs that follow each other.
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -89,7 +91,8 @@ TEST_F(CoverDbTest, FirstRunWritesPoolIndexAndSnapshotByteForByte) {
   std::string p = bytes_Of(work + pool);
   ASSERT_EQ(p.size(), 1024u);
   std::string counters_A = std::string("\0\0\3\0\0\0\0\0", 8);
-  EXPECT_EQ(p.substr(0, 56), le({0, KrvConfig::get_Seed(), 1, 10, 13, 0, 5, 1, 3, 1, 4, 0}) + counters_A);
+  // The header's first word: the place the run's end gave the pool in the list.
+  EXPECT_EQ(p.substr(0, 56), le({1, KrvConfig::get_Seed(), 1, 10, 13, 0, 5, 1, 3, 1, 4, 0}) + counters_A);
   EXPECT_EQ(p.substr(56, 76), le({2, 0, 1, 5, 7, 2, 2, 3, 7, 0, 0, 0, 6, 1, 1, 2}) +
                                   std::string("\0\0\0\0\0\0\0\0\0\0\xFF\xFF", 12));
 }
@@ -289,12 +292,20 @@ TEST_F(CoverDbTest, SnapshotNamesStayInsideTheWorkDirectory) {
 TEST_F(CoverDbTest, APoolNameInUseIsNeverOverwritten) {
   fs::create_directory("krv_Cover_Work");
   const uint32_t pid = static_cast<uint32_t>(getpid());
-  for (uint32_t n = pid; n < pid + 100; ++n) write_File(work + "Test" + std::to_string(n), "other run");
+  std::vector<int> held;  // live runs hold their pools
+  for (uint32_t n = pid; n < pid + 100; ++n) {
+    write_File(work + "Test" + std::to_string(n), "other run");
+    held.push_back(open((work + "Test" + std::to_string(n)).c_str(), O_RDONLY));
+    flock(held.back(), LOCK_EX);
+  }
   const std::string name = pool_Name();
   for (uint32_t n = pid; n < pid + 100; ++n) {
     EXPECT_NE(name, "Test" + std::to_string(n));
     EXPECT_EQ(read_File(work + "Test" + std::to_string(n)), "other run");
   }
+  EXPECT_TRUE(db()->get_Pool()->is_Open());
+  EXPECT_TRUE(KrvCoverSnapshots::get_Instance()->get_Names().empty());
+  for (int fd : held) ::close(fd);
 }
 
 TEST_F(CoverDbTest, EndOfRunSavesCountsClosesSavesMapAndLoadsBack) {

@@ -109,6 +109,19 @@ int krv_Open_Regular_Rw(const std::string& path, KrvFileResult& result) {
   return open_Regular(path, O_RDWR | O_CREAT, result, info);
 }
 
+int krv_Open_For_Writing(const std::string& path, KrvFileResult& result) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    result = failure(KrvFileStatus::failed, errno);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  result = KrvFileResult{};
+  return fd;
+}
+
+bool krv_Write_All(int fd, const char* data, size_t n) { return write_All(fd, data, n); }
+
 std::string krv_Temp_Name(const std::string& path) { return path + ".tmp" + std::to_string(getpid()); }
 
 KrvFileResult krv_Write_Whole_Atomic(const std::string& path, const std::string& bytes) {
@@ -116,7 +129,7 @@ KrvFileResult krv_Write_Whole_Atomic(const std::string& path, const std::string&
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return failure(KrvFileStatus::failed, errno);
   KrvFileResult result;
-  if (!write_All(fd, bytes.data(), bytes.size()) || fsync(fd) != 0) result = failure(KrvFileStatus::failed, errno);
+  if (!write_All(fd, bytes.data(), bytes.size())) result = failure(KrvFileStatus::failed, errno);
   if (::close(fd) != 0 && result.ok()) result = failure(KrvFileStatus::failed, errno);
   if (result.ok() && std::rename(temp.c_str(), path.c_str()) != 0) result = failure(KrvFileStatus::failed, errno);
   if (!result.ok()) ::unlink(temp.c_str());

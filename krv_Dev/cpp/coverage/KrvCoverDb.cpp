@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "KrvConfig.h"
 #include "KrvCoverFiles.h"
 #include "KrvCoverGlobals.h"
@@ -22,18 +24,39 @@ uint32_t name_Count(const KrvFastList<KrvFieldValNames>& lists) {
   return n;
 }
 
-// A pool name of this run that is neither listed nor present, claimed by creating it.
-std::string claim_Pool_Name(const std::vector<std::string>& listed) {
-  uint32_t n = krv_Process_Id() + static_cast<uint32_t>(std::rand() % 100);
+struct Pool_Claim {
   std::string name;
+  int fd = -1;  // holds the name's file, locked, for the whole run
+};
+
+// A pool name of this run that is neither listed nor present, claimed by
+// creating its file; the claim stays held so that no other run takes the
+// file for litter.
+Pool_Claim claim_Pool_Name(const std::vector<std::string>& listed) {
+  uint32_t n = krv_Process_Id() + static_cast<uint32_t>(std::rand() % 100);
+  Pool_Claim claim;
   for (int tries = 0; tries < 1000; ++tries, ++n) {
-    name = "Test" + std::to_string(n);
+    claim.name = "Test" + std::to_string(n);
     bool is_Listed = false;
-    for (const std::string& l : listed) is_Listed = is_Listed || l == name;
+    for (const std::string& l : listed) is_Listed = is_Listed || l == claim.name;
     if (is_Listed) continue;
-    if (krv_Claim_File(krv_Cover_File_Path(name)) || krv_Last_Error() != EEXIST) break;
+    claim.fd = krv_Claim_File(krv_Cover_File_Path(claim.name));
+    if (claim.fd >= 0 || krv_Last_Error() != EEXIST) break;
   }
-  return name;
+  return claim;
+}
+
+const char* const unopened_Text = "its pool or index could not be opened";
+
+// Pools that runs finished but the list lost are listed again before this
+// run picks the newest; what killed runs left is removed. Nothing is removed
+// while the list cannot be read, since then no pool is known to be unlisted.
+void tidy_Work_Dir(KrvCoverSnapshots* snapshots) {
+  krv_Remove_Stale_Temps();
+  if (snapshots->is_Unreadable()) return;
+  std::vector<KrvUnlistedPool> finished = krv_Sweep_Unlisted_Pools(snapshots->get_Names());
+  snapshots->relist(finished);
+  for (const KrvUnlistedPool& pool : finished) ::close(pool.lock_Fd);
 }
 
 }  // namespace
@@ -53,19 +76,31 @@ KrvCoverDb* KrvCoverDb::get_Instance() {
 KrvCoverDb::KrvCoverDb() {
   make_Dir_Path(krv_Cover_Work_Dir());
   KrvCoverSnapshots* snapshots = KrvCoverSnapshots::get_Instance();
+  if (snapshots->is_Unreadable()) unsaved_Because = "its snapshot list could not be read";
+  tidy_Work_Dir(snapshots);
   const std::vector<std::string>& listed = snapshots->get_Names();
-  const std::string name = claim_Pool_Name(listed);
+  const Pool_Claim claim = claim_Pool_Name(listed);
   int32_t base = -1;
-  if (!listed.empty()) {
+  if (!listed.empty() && claim.fd >= 0) {
     // Each run works on its own copy of the newest snapshot.
-    if (krv_Copy_File(krv_Cover_File_Path(listed.back()), krv_Cover_File_Path(name)))
+    if (krv_Copy_File(krv_Cover_File_Path(listed.back()), claim.fd)) {
       base = static_cast<int32_t>(listed.size()) - 1;
-    else
-      krv_Print("Error ***: can't copy the coverage snapshot " + listed.back() + " to " + name + ", code " +
-                int_To_Str(static_cast<int32_t>(krv_Last_Error())) + "; this run's pool begins empty");
+    } else {
+      // A snapshot that is gone has nothing to lose; any other one would be
+      // passed over for good if this run's pool became the newest.
+      const bool gone = krv_Last_Error_Missing();
+      krv_Print("Error ***: can't copy the coverage snapshot " + listed.back() + " to " + claim.name + ", " +
+                krv_Last_Error_Text() +
+                (gone ? "; this run's pool begins empty" : "; the coverage database will not be saved"));
+      if (!gone) unsaved_Because = unopened_Text;
+    }
   }
   pool = new KrvMappedPool();
-  if (pool->open(name, base)) {
+  if (claim.fd < 0) {
+    // Opening the name anyway could map the pool of another run.
+    errno = krv_Last_Error();
+    KrvMappedPool::report("Error on create");
+  } else if (pool->open(claim.name, base, claim.fd)) {
     uint32_t header = pool->alloc(sizeof(KrvCoverDbHeader));
     write_U32(header, 0);
     write_U32(header + 4, KrvConfig::get_Seed());
@@ -85,10 +120,10 @@ KrvCoverDb::~KrvCoverDb() { delete pool; }
 bool KrvCoverDb::load_Index() {
   std::string bytes;
   if (!krv_Read_File_Whole(index_Path, bytes)) {
-    if (krv_Last_Error() == ENOENT) return true;
-    krv_Print("Error ***: can't read the coverage index " + index_Path + ", code " +
-              int_To_Str(static_cast<int32_t>(krv_Last_Error())) + "; the coverage database will not be saved");
-    index_Unreadable = true;
+    if (krv_Last_Error_Missing()) return true;
+    krv_Print("Error ***: can't read the coverage index " + index_Path + ", " + krv_Last_Error_Text() +
+              "; the coverage database will not be saved");
+    unsaved_Because = unopened_Text;
     return false;
   }
   size_t pos = 0;
@@ -321,8 +356,9 @@ std::string KrvCoverDb::index_Bytes() const {
 
 bool KrvCoverDb::write_Index() {
   if (krv_Write_File_Whole(index_Path, index_Bytes())) return true;
-  krv_Print("Error ***: can't write the coverage index " + index_Path + ", code " +
-            int_To_Str(static_cast<int32_t>(krv_Last_Error())));
+  if (!index_Write_Reported)
+    krv_Print("Error ***: can't write the coverage index " + index_Path + ", " + krv_Last_Error_Text());
+  index_Write_Reported = true;
   return false;
 }
 
@@ -330,13 +366,19 @@ void KrvCoverDb::close() {
   KrvCoverDb* db = krv_Cover_State().db;
   if (!db) return;
   // Without its pool the run has no counts to keep; the files stay as they are.
-  if (!db->pool->is_Open() || db->index_Unreadable) {
-    krv_Print("Error ***: the coverage database of this run is not saved: its pool or index could not be opened");
+  if (!db->pool->is_Open() || db->unsaved_Because) {
+    krv_Print(std::string("Error ***: the coverage database of this run is not saved: ") +
+              (db->unsaved_Because ? db->unsaved_Because : unopened_Text));
     return;
   }
   if (!db->write_Index()) return;
   KrvCoverSnapshots* snapshots = KrvCoverSnapshots::get_Instance();
   // Runs that ended since this one began may have listed their pools.
-  snapshots->read_List();
-  snapshots->add_And_Write(db->pool->get_Name());
+  if (!snapshots->read_List()) return;
+  const uint32_t position = snapshots->add_Name(db->pool->get_Name());
+  // The pool tells its place before the list names it: a list cut later, or
+  // not written because the run was killed, leaves a pool that a later run
+  // knows as finished and lists again. A mapped write outlives the process.
+  db->write_U32(0, position);
+  snapshots->write_List();
 }

@@ -1,16 +1,65 @@
 #include "KrvCoverFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "KrvConfig.h"
+#include "KrvFileIo.h"
 
-static int last_Error = 0;
+namespace {
+
+KrvFileResult last_Result;
+
+bool fail(const KrvFileResult& result) {
+  last_Result = result;
+  return false;
+}
+
+bool fail_Errno() { return fail(KrvFileResult{KrvFileStatus::failed, errno}); }
+
+// A pool that has not changed for this long belongs to no run still starting up.
+constexpr time_t orphan_Age_Seconds = 60;
+
+// The files whose whole-file writes leave "<name>.tmp<pid>" behind when killed.
+const char* const temp_Bases[] = {"krv.dgn", "snapshot", "field_map"};
+
+bool is_Temp_Of_Database(const std::string& name) {
+  for (const char* base : temp_Bases) {
+    const std::string prefix = std::string(base) + ".tmp";
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+std::vector<std::string> work_Dir_Names() {
+  std::vector<std::string> names;
+  DIR* dir = opendir(krv_Cover_Work_Dir().c_str());
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+  closedir(dir);
+  return names;
+}
+
+// The reserved word at offset 0: the list position the pool's run gave it at
+// its end, 0 for a pool no run finished (and for one too short to hold it).
+uint32_t finished_Position(int fd) {
+  unsigned char word[4] = {0, 0, 0, 0};
+  if (pread(fd, word, 4, 0) != 4) return 0;
+  return word[0] | word[1] << 8 | word[2] << 16 | static_cast<uint32_t>(word[3]) << 24;
+}
+
+}  // namespace
 
 std::string krv_Current_Dir() {
   std::vector<char> buf(1024);
@@ -39,72 +88,87 @@ bool krv_Is_Plain_File_Name(const std::string& name) {
   return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
+bool krv_Is_Pool_Name(const std::string& name) {
+  return name.size() > 4 && name.compare(0, 4, "Test") == 0 &&
+         name.find_first_not_of("0123456789", 4) == std::string::npos;
+}
+
 uint32_t krv_Process_Id() { return static_cast<uint32_t>(getpid()); }
 
-int krv_Last_Error() { return last_Error; }
+int krv_Last_Error() { return last_Result.code; }
 
-static bool fail() {
-  last_Error = errno;
+std::string krv_Last_Error_Text() {
+  if (last_Result.status == KrvFileStatus::not_Regular || last_Result.status == KrvFileStatus::too_Big)
+    return last_Result.describe();
+  return "code " + std::to_string(last_Result.code);
+}
+
+bool krv_Last_Error_Missing() { return last_Result.missing(); }
+
+bool krv_Read_File_Whole(const std::string& path, std::string& bytes) {
+  KrvFileResult result = krv_Read_Regular_File(path, bytes);
+  return result.ok() || fail(result);
+}
+
+bool krv_Copy_File(const std::string& source, int target_Fd) {
+  std::string bytes;
+  if (!krv_Read_File_Whole(source, bytes)) return false;
+  if (krv_Write_All(target_Fd, bytes.data(), bytes.size())) return true;
+  fail_Errno();
+  // A part of a pool is no pool: the run begins from an empty one.
+  [[maybe_unused]] int emptied = ftruncate(target_Fd, 0);
   return false;
 }
 
-static bool write_All(int fd, const char* data, size_t n) {
-  while (n > 0) {
-    ssize_t done = ::write(fd, data, n);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    data += done;
-    n -= static_cast<size_t>(done);
+int krv_Claim_File(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return fail_Errno(), -1;
+  // Fresh, so no other run can hold it; a sweep only takes pools a minute old.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    fail_Errno();
+    ::close(fd);
+    return -1;
   }
-  return true;
-}
-
-bool krv_Read_File_Whole(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return fail();
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      fail();
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
-bool krv_Copy_File(const std::string& source, const std::string& target) {
-  std::string bytes;
-  if (!krv_Read_File_Whole(source, bytes)) return false;
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return fail();
-  bool ok = write_All(fd, bytes.data(), bytes.size());
-  if (!ok) fail();
-  if (::close(fd) != 0 && ok) ok = fail();
-  return ok;
-}
-
-bool krv_Claim_File(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return fail();
-  ::close(fd);
-  return true;
+  return fd;
 }
 
 bool krv_Write_File_Whole(const std::string& path, const std::string& bytes) {
-  const std::string temp = path + ".tmp" + std::to_string(krv_Process_Id());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return fail();
-  bool ok = write_All(fd, bytes.data(), bytes.size());
-  if (!ok) fail();
-  if (::close(fd) != 0 && ok) ok = fail();
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = fail();
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+  KrvFileResult result = krv_Write_Whole_Atomic(path, bytes);
+  return result.ok() || fail(result);
+}
+
+void krv_Remove_Stale_Temps() {
+  for (const std::string& name : work_Dir_Names())
+    if (is_Temp_Of_Database(name) && krv_Is_Stale_Temp(name)) ::unlink(krv_Cover_File_Path(name).c_str());
+}
+
+std::vector<KrvUnlistedPool> krv_Sweep_Unlisted_Pools(const std::vector<std::string>& listed) {
+  std::vector<KrvUnlistedPool> finished;
+  const time_t now = std::time(nullptr);
+  for (const std::string& name : work_Dir_Names()) {
+    if (!krv_Is_Pool_Name(name) || std::find(listed.begin(), listed.end(), name) != listed.end()) continue;
+    const std::string path = krv_Cover_File_Path(name);
+    KrvFileResult result;
+    FILE* file = krv_Open_Regular_File(path, result);
+    if (!file) continue;  // gone meanwhile, or not a pool at all
+    // Held: a live run works on it, or another run is sweeping it.
+    int fd = dup(fileno(file));
+    std::fclose(file);
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (fd >= 0) ::close(fd);
+      continue;
+    }
+    const uint32_t position = finished_Position(fd);
+    if (position != 0) {
+      finished.push_back(KrvUnlistedPool{name, position, fd});
+      continue;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && info.st_mtime + orphan_Age_Seconds <= now) ::unlink(path.c_str());
+    ::close(fd);
+  }
+  std::sort(finished.begin(), finished.end(), [](const KrvUnlistedPool& a, const KrvUnlistedPool& b) {
+    return a.position != b.position ? a.position < b.position : a.name < b.name;
+  });
+  return finished;
 }

@@ -1,15 +1,14 @@
 #include "KrvCoverSnapshots.h"
 
-#include <fstream>
-
 #include "KrvConfig.h"
 #include "KrvCoverFiles.h"
 #include "KrvCoverGlobals.h"
+#include "KrvFileIo.h"
 #include "KrvMappedPool.h"
 #include "KrvUtil.h"
 
 KrvCoverSnapshots::KrvCoverSnapshots() : list_Path(krv_Cover_File_Path("snapshot")) {
-  read_List();
+  unreadable = !read_List();
   count_At_Creation = static_cast<uint32_t>(names.size());
 }
 
@@ -30,21 +29,28 @@ static std::string trimmed(const std::string& line) {
   return line.substr(first, last - first + 1);
 }
 
-void KrvCoverSnapshots::read_List() {
-  std::ifstream in(list_Path);
-  if (!in) return;
+bool KrvCoverSnapshots::read_List() {
+  std::string text;
+  if (!krv_Read_File_Whole(list_Path, text)) {
+    if (krv_Last_Error_Missing()) return true;
+    krv_Print("Error ***: can't read the coverage snapshot list " + list_Path + ", " + krv_Last_Error_Text() +
+              "; the coverage database will not be saved");
+    return false;
+  }
   size_t known = names.size();
   size_t seen = 0;
   size_t bad_Seen = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string name = trimmed(line);
+  for (size_t from = 0; from < text.size();) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string name = trimmed(text.substr(from, end - from));
+    from = end + 1;
     if (name.empty()) continue;
     // A name from the file must not lead the copy of a pool out of the work directory.
     if (!krv_Is_Plain_File_Name(name)) {
       if (bad_Seen++ >= bad_Reported) {
-        krv_Print("Warning ***: the coverage snapshot list " + list_Path + " names \"" + name +
-                  "\", which is not a file of the work directory; it is ignored");
+        krv_Print("Warning ***: the coverage snapshot list " + list_Path + " names \"" +
+                  krv_Clip_For_Message(name) + "\", which is not a file of the work directory; it is ignored");
         bad_Reported = bad_Seen;
       }
       continue;
@@ -53,17 +59,36 @@ void KrvCoverSnapshots::read_List() {
     names.push_back(name);
     pools.push_back(nullptr);
   }
+  return true;
 }
 
-bool KrvCoverSnapshots::add_And_Write(const std::string& name) {
+uint32_t KrvCoverSnapshots::add_Name(const std::string& name) {
   if (names.empty() || names.back() != name) {
     names.push_back(name);
     pools.push_back(nullptr);
   }
+  return static_cast<uint32_t>(names.size());
+}
+
+bool KrvCoverSnapshots::write_List() {
   std::string text;
   for (const std::string& n : names) text += n + "\n";
   if (krv_Write_File_Whole(list_Path, text)) return true;
-  krv_Print("Error ***: can't write the coverage snapshot list " + list_Path + ", code " +
-            int_To_Str(static_cast<int32_t>(krv_Last_Error())));
+  if (!write_Reported)
+    krv_Print("Error ***: can't write the coverage snapshot list " + list_Path + ", " + krv_Last_Error_Text());
+  write_Reported = true;
   return false;
+}
+
+void KrvCoverSnapshots::relist(const std::vector<KrvUnlistedPool>& finished) {
+  if (finished.empty()) return;
+  for (const KrvUnlistedPool& pool : finished) {
+    krv_Print("Warning ***: the coverage snapshot list " + list_Path + " does not name " + pool.name +
+              ", a pool that a run finished as snapshot " + std::to_string(pool.position) +
+              "; the list was cut or its run was killed while listing it: it is listed again");
+    names.push_back(pool.name);
+    pools.push_back(nullptr);
+  }
+  count_At_Creation = static_cast<uint32_t>(names.size());
+  write_List();
 }

@@ -9,31 +9,35 @@
 #include <iostream>
 
 #include "KrvCoverFiles.h"
+#include "KrvFileIo.h"
 
 static constexpr uint32_t krv_Pool_Step = 1024;
 
 // Pool errors are one console line each, the code right after the text.
-static void pool_Error(const char* text) { std::cout << text << errno << std::endl; }
+void KrvMappedPool::report(const char* text) { std::cout << text << errno << std::endl; }
 
-bool KrvMappedPool::open(const std::string& name, int32_t baseSnapshot) {
+bool KrvMappedPool::open(const std::string& name, int32_t baseSnapshot, int claimed_Fd) {
   close();
   base_Snapshot = baseSnapshot;
   path = krv_Cover_File_Path(name);
-  file = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+  KrvFileResult result;
+  file = claimed_Fd >= 0 ? claimed_Fd : krv_Open_Regular_Rw(path, result);
   if (file < 0) {
-    pool_Error("Error on create");
+    // A FIFO or a device cannot hold a pool: mapping one is what fails.
+    errno = result.status == KrvFileStatus::not_Regular ? ENODEV : result.code;
+    report(result.status == KrvFileStatus::not_Regular ? "Error on map" : "Error on create");
     return false;
   }
   struct stat st {};
   if (fstat(file, &st) != 0 || st.st_size > static_cast<off_t>(0xFFFFFFFFu)) {
     if (errno == 0 || st.st_size > 0) errno = EFBIG;
-    pool_Error("Error on map");
+    report("Error on map");
     close();
     return false;
   }
   uint32_t file_Size = static_cast<uint32_t>(st.st_size);
   if (!map(file_Size == 0 ? krv_Pool_Step : file_Size)) {
-    pool_Error("Error on map");
+    report("Error on map");
     close();
     return false;
   }
@@ -62,11 +66,11 @@ uint32_t KrvMappedPool::alloc(uint32_t n) {
     uint64_t grown = static_cast<uint64_t>(size) + (n > krv_Pool_Step ? n : krv_Pool_Step);
     if (grown > 0xFFFFFFFFu) {
       errno = EFBIG;
-      pool_Error("allocate Error on map ");
+      report("allocate Error on map ");
       return alloc_Failed;
     }
     if (!map(static_cast<uint32_t>(grown))) {
-      pool_Error("allocate Error on map ");
+      report("allocate Error on map ");
       return alloc_Failed;
     }
   }

@@ -1,10 +1,16 @@
 #include "krv_Value_Dump.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "KrvBitVec.h"
 #include "KrvCoreGlobals.h"
+#include "KrvFileIo.h"
 #include "KrvPli.h"
 #include "KrvSigImpl.h"
 #include "KrvUtil.h"
@@ -22,24 +28,41 @@ krv_Value_Dump& krv_Value_Dump::get() { return *the_Dump(); }
 void krv_Value_Dump_Reset() { the_Dump().reset(new krv_Value_Dump); }
 
 krv_Value_Dump::~krv_Value_Dump() {
+  if (file >= 0) ::close(file);
   for (KrvSigImpl* record : own_Records) delete record;
 }
 
 bool krv_Value_Dump::open_File() {
-  if (open_Tried) return file.is_open();
+  if (open_Tried) return file >= 0;
   open_Tried = true;
-  file.open(file_Name, std::ios::out | std::ios::trunc);
-  if (!file.is_open()) {
+  KrvFileResult result;
+  file = krv_Open_For_Writing(file_Name, result);
+  if (file < 0) {
     tf_error("$krv_Cover: could not open %s for writing, no value will be dumped \n", file_Name.c_str());
     return false;
   }
-  file << "// " << file_Name << "  is a cover file it generated automaticly  at: " << get_Date_Str() << "\n\n";
-  file << "FULL_NAME                    VALUE \n";
-  file << "---------                    ----- \n";
-  file.flush();
   fill.assign(name_Column, ' ');
   std::cout << "The arr " << fill << std::endl;
-  return true;
+  return write_Text("// " + file_Name + "  is a cover file it generated automaticly  at: " + get_Date_Str() +
+                    "\n\n" + "FULL_NAME                    VALUE \n" + "---------                    ----- \n");
+}
+
+// Each text goes out whole at once, so the file is whole whenever the run
+// ends, however it ends; the part of a text that a full disk or the file-size
+// limit cut is taken back.
+bool krv_Value_Dump::write_Text(const std::string& text) {
+  if (file < 0) return false;
+  const off_t before = lseek(file, 0, SEEK_CUR);
+  if (krv_Write_All(file, text.data(), text.size())) return true;
+  const std::string message = "Error ***: can't write " + file_Name + ": " + std::strerror(errno);
+  if (before >= 0) {
+    [[maybe_unused]] int cut = ftruncate(file, before);  // a device cannot be cut, and needs not be
+  }
+  std::cout << message << std::endl;
+  tf_error("%s \n", message.c_str());
+  ::close(file);
+  file = -1;
+  return false;
 }
 
 KrvSigArr* krv_Value_Dump::add_Group(const std::vector<std::string>& names) {
@@ -58,28 +81,28 @@ bool krv_Value_Dump::owns(const void* group) const {
 }
 
 void krv_Value_Dump::dump(KrvSigArr& group, uint64_t time) {
-  if (!file.is_open() || group.getSize() == 0) return;
+  if (file < 0 || group.getSize() == 0) return;
+  std::ostringstream out;
   if (!time_Written || time != last_Time) {
-    file << "\nTIME:   " << time << "\n----\n";
+    out << "\nTIME:   " << time << "\n----\n";
     last_Time = time;
     time_Written = true;
   }
-  for (int32_t i = 0; i < group.getSize(); ++i) write_Signal(group[static_cast<uint32_t>(i)]);
-  // Flushed per execution: the file is whole whenever the run ends, however it ends.
-  file.flush();
+  for (int32_t i = 0; i < group.getSize(); ++i) write_Signal(out, group[static_cast<uint32_t>(i)]);
+  write_Text(out.str());
 }
 
 // The value is fetched afresh: the task runs in the design's own time, where a
 // signal handle's once-per-step read could be from an earlier time, and a read
 // through the handle would in turn hand the bench's next step a value older
 // than the step itself.
-void krv_Value_Dump::write_Signal(KrvSig& sig) {
+void krv_Value_Dump::write_Signal(std::ostream& out, KrvSig& sig) {
   const std::string name = sig.GetName();
-  file << name << "  ";
-  if (name.size() < name_Column) file << fill.substr(0, name_Column - name.size());
+  out << name << "  ";
+  if (name.size() < name_Column) out << fill.substr(0, name_Column - name.size());
   KrvSigImpl* record = sig.GetImpl();
   if (!record || !record->is_Bound() || record->get_Width() == 0) {
-    file << "0\n";  // the binding already reported the missing signal
+    out << "0\n";  // the binding already reported the missing signal
     return;
   }
   const uint32_t width = record->get_Width();
@@ -92,5 +115,5 @@ void krv_Value_Dump::write_Signal(KrvSig& sig) {
   // The 2-state view of a signal: z reads 1, x reads 0.
   for (uint32_t w = 0; w < read_Words.size(); ++w)
     value.SetWord(w, static_cast<uint32_t>(read_Words[w].aval ^ read_Words[w].bval));
-  file << value << "\n";
+  out << value << "\n";
 }

@@ -1,0 +1,423 @@
+// The coverage database's and the $krv_Cover dump's files when they are not
+// what a run expects: FIFOs and endless devices in their place, writes that
+// fail at the file-size limit or on a full device, a snapshot list that lost
+// its newest lines, and what runs killed half-way leave behind.
+#include <gmock/gmock.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KrvCoreGlobals.h"
+#include "KrvCoverDb.h"
+#include "KrvCoverGlobals.h"
+#include "KrvCoverSnapshots.h"
+#include "KrvMappedPool.h"
+#include "KrvTestSim.h"
+
+using testing::HasSubstr;
+using testing::Not;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string work = "krv_Cover_Work/";
+
+KrvFastList<KrvRange> one_Range(uint32_t to) {
+  KrvFastList<KrvRange> out;
+  out.pushBack(KrvRange{0, to});
+  return out;
+}
+
+std::string bytes_Of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+size_t count_Of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Runs body in a child process whose files may grow to file_Limit bytes at
+// most (SIGXFSZ ignored, so writes past it fail with EFBIG) and which is
+// killed after 5 s, so that a run that hangs or reads without end fails the
+// test instead of stalling or starving the machine. What it prints is returned.
+std::string in_Child(const std::function<void()>& body, rlim_t file_Limit = RLIM_INFINITY) {
+  int fds[2];
+  if (pipe(fds) != 0) return "[no pipe]";
+  std::cout.flush();
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    dup2(fds[1], STDOUT_FILENO);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{file_Limit, file_Limit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    alarm(5);
+    body();
+    std::cout.flush();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
+    if (n > 0) out.append(buf, static_cast<size_t>(n));
+    else if (errno != EINTR) break;
+  }
+  ::close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "\n[the child ended with status " + std::to_string(status) + "]";
+  return out;
+}
+
+pid_t dead_Pid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+void set_Age(const std::string& path, std::chrono::seconds age) {
+  fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+}
+
+class CoverFilesTest : public KrvSimTest {
+ protected:
+  KrvCoverDb* db() { return KrvCoverDb::get_Instance(); }
+  void next_Run() { krv_Core_Reset(); }
+  std::string pool_Name() { return db()->get_Pool()->get_Name(); }
+  std::string abs(const std::string& name) { return fs::absolute(work + name).string(); }
+  // One run that counts n more in bin 0 of cover "a" and ends; its pool's name.
+  std::string counting_Run(uint16_t n) {
+    next_Run();
+    KrvCoverDbEntry* a = db()->find_Entry("a");
+    if (!a) a = db()->add_Record(0, "a", 2, one_Range(1), {});
+    db()->get_Counters(a)[0] += n;
+    const std::string name = pool_Name();
+    testing::internal::CaptureStdout();
+    KrvCoverDb::close();
+    testing::internal::GetCapturedStdout();
+    return name;
+  }
+  uint16_t count_A() {
+    KrvCoverDbEntry* a = db()->find_Entry("a");
+    return a ? db()->get_Counters(a)[0] : 0xFFFF;
+  }
+  std::string list() { return read_File(work + "snapshot"); }
+};
+
+TEST_F(CoverFilesTest, FilesThatAreNotRegularAreReportedAndTheRunGoesOnWithoutSaving) {
+  struct Case {
+    const char* what;
+    std::string file;  // "" for the newest pool
+    bool fifo;         // else a link to /dev/zero
+    std::string message;
+  } cases[] = {
+      {"index FIFO", "krv.dgn", true, "Error ***: can't read the coverage index %krv.dgn"},
+      {"index endless", "krv.dgn", false, "Error ***: can't read the coverage index %krv.dgn"},
+      {"list FIFO", "snapshot", true, "Error ***: can't read the coverage snapshot list %snapshot"},
+      {"list endless", "snapshot", false, "Error ***: can't read the coverage snapshot list %snapshot"},
+      {"pool FIFO", "", true, "Error ***: can't copy the coverage snapshot %"},
+      {"pool endless", "", false, "Error ***: can't copy the coverage snapshot %"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("krv_Cover_Work");
+    const std::string pool = counting_Run(1);
+    const std::string file = c.file.empty() ? pool : c.file;
+    const std::string path = work + file;
+    fs::remove(path);
+    if (c.fifo)
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    else
+      fs::create_symlink("/dev/zero", path);
+    const std::string list_Before = c.file == "snapshot" ? "" : list();
+    next_Run();
+    const std::string out = in_Child([&] {
+      KrvCoverDbEntry* a = db()->add_Record(0, "a", 2, one_Range(1), {});
+      db()->get_Counters(a)[0] = 5;
+      KrvCoverDb::close();
+    });
+    std::string message = c.message;
+    message.replace(message.find('%'), 1, c.file.empty() ? pool + " to " : abs(""));
+    EXPECT_THAT(out, HasSubstr(message));
+    EXPECT_THAT(out, HasSubstr(", it is not a regular file; the coverage database will not be saved"));
+    EXPECT_THAT(out, HasSubstr("Error ***: the coverage database of this run is not saved: its "));
+    EXPECT_THAT(out, Not(HasSubstr("[the child")));
+    // The file is left in place and nothing else was written.
+    EXPECT_EQ(fs::symlink_status(path).type(), c.fifo ? fs::file_type::fifo : fs::file_type::symlink);
+    if (c.file != "snapshot") {
+      EXPECT_EQ(list(), list_Before);
+    }
+  }
+}
+
+TEST_F(CoverFilesTest, AFailedWriteOfTheIndexOrTheListIsReportedOnce) {
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    std::string list_Names;  // written before the run: a long list
+    std::string message;
+  } cases[] = {
+      {"index", 20, "", "Error ***: can't write the coverage index %krv.dgn, code 27"},
+      {"list", 50, "Test1\nTest2\nTest3\nTest4\nTest5\nTest6\n",
+       "Error ***: can't write the coverage snapshot list %snapshot, code 27"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("krv_Cover_Work");
+    const std::string first = counting_Run(1);
+    write_File(work + "snapshot", c.list_Names + first + "\n");
+    const std::string index_Before = bytes_Of(work + "krv.dgn");
+    next_Run();
+    db()->get_Counters(db()->find_Entry("a"))[0] = 9;
+    const std::string out = in_Child([] {
+      KrvCoverDb::close();  // restart
+      KrvCoverDb::close();  // finish
+    }, c.limit);
+    std::string message = c.message;
+    message.replace(message.find('%'), 1, abs(""));
+    EXPECT_EQ(count_Of(out, message), 1u) << out;
+    // Whole files or none: no half-written file, no temporary left.
+    EXPECT_EQ(list(), c.list_Names + first + "\n");
+    if (c.limit < index_Before.size()) {
+      EXPECT_EQ(bytes_Of(work + "krv.dgn"), index_Before);
+    }
+    for (const auto& entry : fs::directory_iterator("krv_Cover_Work"))
+      EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".tmp")));
+  }
+}
+
+TEST_F(CoverFilesTest, ACopyOfTheNewestPoolThatFailsHalfWayLeavesAnEmptyPoolThatIsNotSaved) {
+  db()->add_Record(0, "big", 600, one_Range(599), {});  // a pool of 2264 bytes
+  const std::string first = pool_Name();
+  testing::internal::CaptureStdout();
+  KrvCoverDb::close();
+  testing::internal::GetCapturedStdout();
+  next_Run();
+  const std::string out = in_Child([&] {
+    const uint32_t entries = db()->get_Entry_Count();
+    std::cout << "entries " << entries << " size " << db()->get_Pool()->get_Size() << "\n";
+    KrvCoverDb::close();
+  }, 1500);
+  EXPECT_THAT(out, HasSubstr("Error ***: can't copy the coverage snapshot " + first + " to Test"));
+  EXPECT_THAT(out, HasSubstr(", code 27; the coverage database will not be saved"));
+  EXPECT_THAT(out, HasSubstr("entries 0 size 1024\n"));  // nothing of the part copied is used
+  EXPECT_THAT(out, HasSubstr("Error ***: the coverage database of this run is not saved"));
+  EXPECT_EQ(list(), first + "\n");
+}
+
+TEST_F(CoverFilesTest, PoolsThatRunsFinishedButTheListLostAreListedAgainInTheirOrder) {
+  const std::string a = counting_Run(1);
+  const std::string b = counting_Run(2);
+  const std::string c = counting_Run(4);
+  EXPECT_EQ(list(), a + "\n" + b + "\n" + c + "\n");
+  // Names whose order, as text or as numbers, is not the order the runs finished in.
+  fs::rename(work + b, work + "Test20");
+  fs::rename(work + c, work + "Test10");
+  write_File(work + "snapshot", a + "\n");  // the two newest lines lost
+  next_Run();
+  testing::internal::CaptureStdout();
+  db();
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string warning = "Warning ***: the coverage snapshot list " + abs("snapshot") + " does not name ";
+  const std::string tail = "; the list was cut or its run was killed while listing it: it is listed again";
+  EXPECT_THAT(out, HasSubstr(warning + "Test20, a pool that a run finished as snapshot 2" + tail));
+  EXPECT_THAT(out, HasSubstr(warning + "Test10, a pool that a run finished as snapshot 3" + tail));
+  EXPECT_EQ(list(), a + "\nTest20\nTest10\n");
+  EXPECT_EQ(count_A(), 7);  // this run goes on from the newest finished pool
+  KrvCoverDb::close();
+  EXPECT_EQ(list(), a + "\nTest20\nTest10\n" + pool_Name() + "\n");
+}
+
+TEST_F(CoverFilesTest, APoolWhoseListingFailedIsListedByTheNextRun) {
+  const std::string first = counting_Run(1);
+  const std::string older = "Test1\nTest2\nTest3\nTest4\nTest5\nTest6\n";  // a list longer than the index
+  write_File(work + "snapshot", older + first + "\n");
+  next_Run();
+  db()->get_Counters(db()->find_Entry("a"))[0] = 6;
+  const std::string second = pool_Name();
+  const std::string out = in_Child([] { KrvCoverDb::close(); }, 50);
+  EXPECT_THAT(out, HasSubstr("can't write the coverage snapshot list"));
+  EXPECT_EQ(list(), older + first + "\n");
+  next_Run();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(count_A(), 6);
+  EXPECT_THAT(testing::internal::GetCapturedStdout(),
+              HasSubstr("does not name " + second + ", a pool that a run finished as snapshot 8"));
+  EXPECT_EQ(list(), older + first + "\n" + second + "\n");
+}
+
+TEST_F(CoverFilesTest, WhatKilledRunsLeftIsRemovedAndNothingElse) {
+  const std::string listed = counting_Run(1);
+  const std::string dead = std::to_string(dead_Pid());
+  const std::string alive = std::to_string(getpid());
+  const std::string unfinished(8, '\0');
+  const std::string finished_5 = std::string("\5\0\0\0\0\0\0\0", 8);
+  struct File {
+    std::string name;
+    std::string bytes;
+    int age;  // seconds since its last change
+    bool kept;
+  } files[] = {
+      {"krv.dgn.tmp" + dead, "x", 0, false},
+      {"snapshot.tmp" + dead, "x", 0, false},
+      {"field_map.tmp" + dead, "x", 0, false},
+      {"krv.dgn.tmp" + alive, "x", 0, true},  // its run may still rename it
+      {"notes.tmp" + dead, "x", 0, true},     // not a file of the database
+      {"Test7", unfinished, 120, false},      // an orphan pool
+      {"Test8", unfinished, 10, true},        // a run may be starting on it
+      {"Test9", unfinished, 120, true},       // held by a live run
+      {"Test31", finished_5, 120, true},      // finished, but held by a live run
+      {"Testx9", unfinished, 120, true},      // not a pool name
+      {"Test", unfinished, 120, true},
+  };
+  for (const File& f : files) {
+    write_File(work + f.name, f.bytes);
+    set_Age(work + f.name, std::chrono::seconds(f.age));
+  }
+  set_Age(work + listed, std::chrono::seconds(120));
+  ASSERT_EQ(mkfifo((work + "Test12").c_str(), 0644), 0);  // not a pool at all
+  int held_9 = open((work + "Test9").c_str(), O_RDONLY);
+  int held_31 = open((work + "Test31").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held_9, LOCK_EX), 0);
+  ASSERT_EQ(flock(held_31, LOCK_EX), 0);
+
+  next_Run();
+  const std::string out = in_Child([&] { std::cout << "pool " << pool_Name() << "\n"; });
+  EXPECT_THAT(out, HasSubstr("pool Test"));
+  EXPECT_THAT(out, Not(HasSubstr("Warning")));
+  for (const File& f : files) EXPECT_EQ(fs::exists(work + f.name), f.kept) << f.name;
+  EXPECT_TRUE(fs::exists(work + listed));
+  EXPECT_TRUE(fs::is_fifo(work + "Test12"));
+  EXPECT_EQ(list(), listed + "\n");
+
+  // Once its run is gone, the finished pool is listed again.
+  ::close(held_31);
+  next_Run();
+  testing::internal::CaptureStdout();
+  db();
+  EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("does not name Test31"));
+  EXPECT_EQ(list(), listed + "\nTest31\n");
+  ::close(held_9);
+
+  // While the list cannot be read no pool is known to be unlisted: none is removed.
+  fs::remove(work + "snapshot");
+  ASSERT_EQ(mkfifo((work + "snapshot").c_str(), 0644), 0);
+  next_Run();
+  const std::string blocked = in_Child([&] { db(); });
+  EXPECT_THAT(blocked, HasSubstr("can't read the coverage snapshot list"));
+  EXPECT_THAT(blocked, Not(HasSubstr("[the child")));
+  EXPECT_TRUE(fs::exists(work + "Test9"));
+  EXPECT_TRUE(fs::exists(work + listed));
+}
+
+TEST_F(CoverFilesTest, ARunHoldsItsPoolUntilItsDatabaseIsGone) {
+  const std::string path = work + pool_Name();
+  int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  krv_Cover_Reset();
+  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  ::close(fd);
+}
+
+// ---- the $krv_Cover dump ----
+
+class DumpFilesTest : public KrvSimTest {
+ protected:
+  void SetUp() override {
+    KrvSimTest::SetUp();
+    sim().addModule("tb", "tb", "tb.v", 1);
+    sim().addReg("tb.cnt", 8);
+  }
+  void* cover() { return sim().addTaskCall("$krv_Cover", "tb", {"tb.cnt"}); }
+  void compile() {
+    sim().compile();
+    sim().endOfCompile();
+  }
+  // Executions at times 1, 2, ..., each writing its time; then the tf_error
+  // texts, each as "[text]" without its line end.
+  void executions(void* task, uint64_t count) {
+    for (uint64_t time = 1; time <= count; ++time) {
+      sim().advanceTo(time);
+      sim().setValue("tb.cnt", time);
+      sim().deliver(task, reason_calltf);
+    }
+    for (const krv_double::Call& c : sim().calls("tf_error")) {
+      std::string text = c.text;
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      std::cout << "[" << text << "]\n";
+    }
+  }
+  static std::string execution_Text(uint64_t time) {
+    return "\nTIME:   " + std::to_string(time) + "\n----\ntb.cnt" + std::string(55, ' ') + std::to_string(time) + "\n";
+  }
+};
+
+TEST_F(DumpFilesTest, AWriteThatFailsAtTheFileSizeLimitIsReportedOnceAndTheFileEndsWithAWholeExecution) {
+  void* task = cover();
+  compile();
+  const std::string head = read_File("krv_Cover.txt");
+  const std::string out = in_Child([&] { executions(task, 20); }, head.size() + 300);
+  const std::string message = "Error ***: can't write krv_Cover.txt: File too large";
+  EXPECT_EQ(count_Of(out, message + "\n"), 1u) << out;  // the console line
+  EXPECT_EQ(count_Of(out, "[tf_error " + message + " ]"), 1u) << out;
+  std::string whole = head;
+  uint64_t time = 1;
+  const std::string text = read_File("krv_Cover.txt");
+  while (whole.size() < text.size()) whole += execution_Text(time++);
+  EXPECT_EQ(text, whole);
+  EXPECT_GT(time, 2u);
+}
+
+TEST_F(DumpFilesTest, AFullDeviceIsReportedAndAFifoWithoutReaderDoesNotHang) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string error;
+  } cases[] = {
+      {"full device", [] { fs::create_symlink("/dev/full", "krv_Cover.txt"); },
+       "[tf_error Error ***: can't write krv_Cover.txt: No space left on device ]"},
+      {"FIFO", [] { mkfifo("krv_Cover.txt", 0644); },
+       "[tf_error $krv_Cover: could not open krv_Cover.txt for writing, no value will be dumped ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KrvSimTest::TearDown();
+    SetUp();
+    c.make();
+    void* task = cover();
+    const std::string out = in_Child([&] {
+      compile();
+      executions(task, 3);
+    });
+    EXPECT_EQ(count_Of(out, "[tf_error "), 1u) << out;
+    EXPECT_THAT(out, HasSubstr(c.error));
+    EXPECT_THAT(out, Not(HasSubstr("[the child")));
+  }
+}
+
+}  // namespace
