@@ -25,9 +25,10 @@ void KrvImage::describe(uint32_t w, uint32_t h, uint32_t fmt, uint32_t depth, ui
 
 bool KrvImage::Create(uint32_t w, uint32_t h, uint32_t fmt, uint32_t depth, uint32_t bits, uint32_t type,
                       uint8_t alpha) {
-  if (w == 0 || h == 0 || w > max_Side || h > max_Side) {
-    KrvImageReport::error("Create", "Size " + std::to_string(w) + "x" + std::to_string(h) +
-                                        " is refused: width and height must be 1 to 16383");
+  // A side of 0 is a picture without pixels, such as the odd field of a
+  // one-row picture; only sides beyond the bench's size fields are refused.
+  if (w > max_Side || h > max_Side) {
+    KrvImageReport::error("Create", size_Refused(w, h));
     FreeMatrix();
     describe(0, 0, fmt, depth, bits, type, alpha);
     return false;
@@ -39,6 +40,10 @@ bool KrvImage::Create(uint32_t w, uint32_t h, uint32_t fmt, uint32_t depth, uint
   }
   describe(w, h, fmt, depth, bits, type, alpha);
   return rows || AllocMatrix();
+}
+
+std::string KrvImage::size_Refused(uint64_t w, uint64_t h) {
+  return "Size " + std::to_string(w) + "x" + std::to_string(h) + " is refused: width and height must be 0 to 16383";
 }
 
 void KrvImage::FreeMatrix() { XImageBase::FreeRows(&rows, height); }

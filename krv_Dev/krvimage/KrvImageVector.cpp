@@ -134,16 +134,6 @@ bool KrvImage::GetInterlacedVectors(KrvBitVec& odd, KrvBitVec& even) const {
   return GetInterlacedEvenVector(even) && GetInterlacedOddVector(odd);
 }
 
-void KrvImage::make_Field(KrvImage& field, uint32_t rows_In_Field) const {
-  if (rows_In_Field > 0) {
-    field.Create(width, rows_In_Field, format, bit_Depth, bpp, color_Type, alpha_Flag);
-    return;
-  }
-  // The odd field of a one-row picture: as wide as the picture, no rows.
-  field.FreeMatrix();
-  field.describe(width, 0, format, bit_Depth, bpp, color_Type, alpha_Flag);
-}
-
 bool KrvImage::GetInterlacedImages(KrvImage& odd, KrvImage& even) const {
   if (!rows) return PrintMatrixNotFound();
   if (&odd == this || &even == this || &odd == &even) {
@@ -158,8 +148,10 @@ bool KrvImage::GetInterlacedImages(KrvImage& odd, KrvImage& even) const {
 
 bool KrvImage::fill_Fields(KrvImage& odd, KrvImage& even) const {
   const uint32_t even_Height = height - height / 2, odd_Height = height / 2;
-  make_Field(odd, odd_Height);
-  make_Field(even, even_Height);
+  // The odd field of a one-row picture has no rows but a matrix all the same,
+  // so that it packs, unpacks and merges like any other field.
+  odd.Create(width, odd_Height, format, bit_Depth, bpp, color_Type, alpha_Flag);
+  even.Create(width, even_Height, format, bit_Depth, bpp, color_Type, alpha_Flag);
   struct Pass {
     KrvImage& field;
     uint32_t count;
@@ -196,10 +188,8 @@ bool KrvImage::SetInterlacedImages(const KrvImage& odd, const KrvImage& even) {
     return false;
   }
   const uint64_t full_Height = uint64_t(odd.height) + even.height;
-  if (odd.width == 0 || full_Height == 0 || odd.width > max_Side || full_Height > max_Side) {
-    KrvImageReport::error("SetInterlacedImages", "Size " + std::to_string(odd.width) + "x" +
-                                                     std::to_string(full_Height) +
-                                                     " is refused: width and height must be 1 to 16383");
+  if (odd.width > max_Side || full_Height > max_Side) {
+    KrvImageReport::error("SetInterlacedImages", size_Refused(odd.width, full_Height));
     return false;
   }
   if (&odd == this || &even == this) {

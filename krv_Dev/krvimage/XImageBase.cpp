@@ -79,16 +79,19 @@ void XImageBase::FreeRows(uint32_t*** rows, uint32_t /*height*/) {
 }
 
 bool XImageBase::AllocRows(uint32_t*** rows, uint32_t width, uint32_t height) {
-  if (*rows || width == 0 || height == 0 || width > KrvImage::max_Side || height > KrvImage::max_Side) return false;
+  if (*rows || width > KrvImage::max_Side || height > KrvImage::max_Side) return false;
   uint32_t* words = new (std::nothrow) uint32_t[size_t(width) * height];
-  uint32_t** list = words ? new (std::nothrow) uint32_t*[height] : nullptr;
+  // The first row pointer holds the block even when there are no rows, so a
+  // picture without pixels still has a matrix that FreeRows can release.
+  uint32_t** list = words ? new (std::nothrow) uint32_t*[std::max(height, 1u)] : nullptr;
   if (!list) {
     delete[] words;
     KrvImageReport::line("ERROR - XImageBase::AllocRows - No memory for " + std::to_string(width) + "x" +
                          std::to_string(height) + " pixels, on time-" + KrvImageReport::time());
     return false;
   }
-  for (uint32_t y = 0; y < height; ++y) list[y] = words + size_t(y) * width;
+  list[0] = words;
+  for (uint32_t y = 1; y < height; ++y) list[y] = words + size_t(y) * width;
   *rows = list;
   return true;
 }

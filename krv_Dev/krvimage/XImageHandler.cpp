@@ -34,6 +34,14 @@ bool XImageHandler::Save(KrvImageInfo info, const std::string& file, std::string
     KrvImageReport::matrix_Not_Found();
     return false;
   }
+  if (info.width == 0 || info.height == 0) {
+    // No file format holds a picture without pixels (the odd field of a
+    // one-row picture): nothing is written and no name is taken.
+    KrvImageReport::line("WARNING - Save Image - File:" + file + " is not written: a picture of " +
+                         std::to_string(info.width) + "x" + std::to_string(info.height) +
+                         " pixels has nothing to write, on time-" + KrvImageReport::time());
+    return false;
+  }
   KitImage kit;
   if (!CreateFromImage(&kit, info.rows, info.width, info.height, info.bit_Depth, info.color_Type)) return false;
   std::string name = file;

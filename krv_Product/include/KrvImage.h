@@ -34,8 +34,9 @@ class KrvImage : public KrvImageInfo {
   KrvImage& operator=(const KrvImage&) = delete;
 
   // A picture of every word 0, named "TEMP", cursors at (0, 0) step 1. A
-  // side of 0 or beyond max_Side is refused: the picture is left empty (0 x 0,
-  // no matrix) and the result is false.
+  // side of 0 gives a picture without pixels whose matrix has no words. A
+  // side beyond max_Side is refused: the picture is left empty (0 x 0, no
+  // matrix) and the result is false.
   bool Create(uint32_t width, uint32_t height, uint32_t format, uint32_t bit_Depth, uint32_t bpp,
               uint32_t color_Type, uint8_t alpha_Flag);
   bool CreateTransposed(uint32_t height, uint32_t width, uint32_t format, uint32_t bit_Depth, uint32_t bpp,
@@ -143,6 +144,7 @@ class KrvImage : public KrvImageInfo {
   };
   enum class Field { all, even, odd };
 
+  static std::string size_Refused(uint64_t w, uint64_t h);
   void describe(uint32_t w, uint32_t h, uint32_t fmt, uint32_t depth, uint32_t bits, uint32_t type, uint8_t alpha);
   void advance(Cursor& cursor) const;
   bool set_Cursor(Cursor& cursor, uint32_t x, uint32_t y, uint32_t step) const;
@@ -150,7 +152,6 @@ class KrvImage : public KrvImageInfo {
   // Description, cursors and matrix of other; take_Pixels leaves other without matrix.
   void take_Pixels(KrvImage& other);
   void copy_Pixels(const KrvImage& other);
-  void make_Field(KrvImage& field, uint32_t rows_In_Field) const;
   bool pack_Check(const char* method, uint32_t bits_Per_Pixel, uint64_t bits, KrvBitVec& v) const;
   bool pack_Field(Field field, KrvBitVec& v, const char* method, const std::string& read_Error) const;
   bool fill_Fields(KrvImage& odd, KrvImage& even) const;

@@ -52,7 +52,10 @@ std::string get_Dir_Part(const std::string& name);
 std::string get_File_Part(const std::string& name);
 // Claims and returns the first of dir/base0.ext, dir/base1.ext, ... up to
 // max - 1 that does not exist yet, by creating it empty (exclusively, so two
-// callers never get the same name). When all exist: report, internal-error
+// callers never get the same name and no file is overwritten). The search
+// starts after the number last claimed for that name while that file is
+// still there, and wraps around, so a run of saves costs no rescan from 0;
+// in an empty directory the names come in order from 0. When all exist: report, internal-error
 // stop, and the last candidate is returned ("" when max is 0). A name that
 // cannot be created for another reason (missing directory, no permission) is
 // returned unclaimed, so the caller's own open reports the failure.

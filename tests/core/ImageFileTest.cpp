@@ -175,6 +175,50 @@ TEST_F(ImageFileTest, RoundTripsOfEveryFormatAndColourType) {
   EXPECT_THAT(log(), IsEmpty());
 }
 
+// A one-row picture is rebuilt from its fields, saved, loaded back and
+// compared like any other; its empty odd field has nothing to write.
+TEST_F(ImageFileTest, OneRowPicturesAreRebuiltSavedAndCompared) {
+  struct Case {
+    uint32_t w, h, type, depth;
+  } const cases[] = {{1, 1, 2, 24}, {9, 1, 2, 24}, {9, 1, 0, 8}, {16383, 1, 2, 24}, {1, 9, 2, 24}};
+  for (const Case& c : cases) {
+    const std::string shape = std::to_string(c.w) + "x" + std::to_string(c.h) + " type " + std::to_string(c.type);
+    KrvImage img, odd, even, full, back;
+    std::vector<uint32_t> grid;
+    for (uint32_t i = 0; i < c.w * c.h; ++i) grid.push_back(c.type == 0 ? (i * 37 + 5) & 0xFF : (i * 0x010307 + 9) & 0xFFFFFF);
+    make(img, c.w, c.h, grid, c.depth, 24, c.type);
+    ASSERT_EQ(img.SaveImage("Test.bmp"), "Test0.bmp") << shape;
+    ASSERT_TRUE(img.LoadImage("Test0.bmp", 0)) << shape;
+    ASSERT_TRUE(img.GetInterlacedImages(odd, even)) << shape;
+    full.Create(c.w, c.h, 0, c.depth, 24, c.type, 0);
+    ASSERT_TRUE(full.SetInterlacedImages(odd, even)) << shape;
+    ASSERT_EQ(full.SaveImage("Full.bmp"), "Full0.bmp") << shape;
+    ASSERT_TRUE(back.LoadImage("Full0.bmp", 0)) << shape;
+    EXPECT_EQ(words(back), grid) << shape;
+    uint32_t count = 99;
+    EXPECT_TRUE(KrvImage::CompareImageFiles("Test0.bmp", 0, "Full0.bmp", 0, count)) << shape;
+    EXPECT_EQ(count, 0u) << shape;
+    std::filesystem::remove("Test0.bmp");
+    std::filesystem::remove("Full0.bmp");
+  }
+  EXPECT_THAT(log(), IsEmpty());
+
+  // The odd field of a one-row picture: a line, no file, and no number used up.
+  KrvImage row, odd, even;
+  make(row, 9, 1, pattern(rgb), 24);
+  ASSERT_TRUE(row.GetInterlacedImages(odd, even));
+  std::string name = "?";
+  EXPECT_EQ(logged([&] { name = odd.SaveImage("Odd.bmp"); }),
+            "WARNING - Save Image - File:Odd.bmp is not written: a picture of 9x0 pixels has nothing to write, on "
+            "time-1234\n");
+  EXPECT_EQ(name, "");
+  odd.name = "Odd.bmp";
+  EXPECT_FALSE(odd.SaveImage());
+  EXPECT_FALSE(std::filesystem::exists("Odd0.bmp"));
+  EXPECT_FALSE(std::filesystem::exists("Odd.bmp"));
+  EXPECT_EQ(even.SaveImage("Odd.bmp"), "Odd0.bmp");
+}
+
 TEST_F(ImageFileTest, ReloadKeepsTheMatrixOfTheSameSizeAndReplacesAnother) {
   KrvImage a, b, img;
   make(a, 4, 3, pattern(rgb), 24);
@@ -336,6 +380,32 @@ TEST_F(ImageFileTest, NumberedNamesAreClaimedAndContentFollowsTheFormatIndex) {
   EXPECT_TRUE(img.SaveImage());
   EXPECT_TRUE(std::filesystem::exists("Odd.bmp"));
   EXPECT_FALSE(std::filesystem::exists("Odd0.bmp"));
+}
+
+// A long run saves under one name thousands of times: each save goes on
+// after the number it claimed last instead of probing every earlier name
+// again, and still never writes over a file that is there.
+TEST_F(ImageFileTest, NumberedNamesGoOnAfterTheLastOneClaimed) {
+  KrvImage img;
+  make(img, 2, 1, {1, 2}, 24);
+  // A directory holding earlier pictures: the first save searches past them.
+  for (int i = 0; i < 1000; ++i) write_File("Seq" + std::to_string(i) + ".bmp", "old");
+  EXPECT_EQ(img.SaveImage("Seq.bmp"), "Seq1000.bmp");
+  // With the earlier ones gone, a search from 0 would come back to Seq0.
+  for (int i = 0; i < 1000; ++i) std::filesystem::remove("Seq" + std::to_string(i) + ".bmp");
+  EXPECT_EQ(img.SaveImage("Seq.bmp"), "Seq1001.bmp");
+  // A file that appears after the last number claimed is skipped, not overwritten.
+  write_File("Seq1002.bmp", "taken");
+  EXPECT_EQ(img.SaveImage("Seq.bmp"), "Seq1003.bmp");
+  EXPECT_EQ(read_File("Seq1002.bmp"), "taken");
+  // Each name counts on its own, from 0 in order.
+  EXPECT_EQ(img.SaveImage("Other.bmp"), "Other0.bmp");
+  EXPECT_EQ(img.SaveImage("Other.bmp"), "Other1.bmp");
+  // Once the last picture claimed is gone (the directory emptied), numbering starts at 0 again.
+  for (int i = 1000; i < 1004; ++i) std::filesystem::remove("Seq" + std::to_string(i) + ".bmp");
+  EXPECT_EQ(img.SaveImage("Seq.bmp"), "Seq0.bmp");
+  EXPECT_EQ(img.SaveImage("Seq.bmp"), "Seq1.bmp");
+  EXPECT_THAT(log(), IsEmpty());
 }
 
 TEST_F(ImageFileTest, FormatByExtension) {

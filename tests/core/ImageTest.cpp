@@ -45,19 +45,54 @@ TEST_F(ImageTest, NewPictureHasNoMatrixAndCreateZeroesOrReplacesIt) {
 TEST_F(ImageTest, CreateRefusesSidesOutsideTheBenchFields) {
   struct Case {
     uint32_t w, h;
-  } const cases[] = {{0, 5}, {5, 0}, {16384, 1}, {1, 16384}, {0xFFFFFFFF, 0xFFFFFFFF}};
+  } const cases[] = {{16384, 1}, {1, 16384}, {0, 16384}, {0xFFFFFFFF, 0xFFFFFFFF}};
   for (const Case& c : cases) {
     KrvImage img;
     img.Create(2, 2, 0, 24, 24, 2, 0);
     std::string text = logged([&] { EXPECT_FALSE(img.Create(c.w, c.h, 0, 24, 24, 2, 0)); });
     EXPECT_EQ(text, "ERROR - KrvImage::Create - Size " + std::to_string(c.w) + "x" + std::to_string(c.h) +
-                        " is refused: width and height must be 1 to 16383, on time-1234\n");
+                        " is refused: width and height must be 0 to 16383, on time-1234\n");
     EXPECT_FALSE(img.HasMatrix());
     EXPECT_EQ(img.GetWidth(), 0u);
     EXPECT_EQ(img.GetHeight(), 0u);
   }
   KrvImage tall;
   EXPECT_TRUE(tall.Create(1, 16383, 0, 24, 24, 2, 0));
+}
+
+// A side of 0 (the odd field of a one-row picture) is a picture without
+// pixels: it has a matrix, packs to an empty vector and refuses every pixel.
+TEST_F(ImageTest, ASideOfZeroGivesAPictureWithoutPixels) {
+  struct Case {
+    uint32_t w, h;
+  } const cases[] = {{9, 0}, {0, 9}, {0, 0}};
+  for (const Case& c : cases) {
+    const std::string shape = std::to_string(c.w) + "x" + std::to_string(c.h);
+    KrvImage img;
+    img.Create(3, 3, 0, 8, 24, 0, 0);  // a matrix of another size goes
+    EXPECT_THAT(logged([&] { EXPECT_TRUE(img.Create(c.w, c.h, 0, 8, 24, 0, 0)); }), IsEmpty()) << shape;
+    EXPECT_TRUE(img.HasMatrix()) << shape;
+    EXPECT_EQ(img.GetWidth(), c.w);
+    EXPECT_EQ(img.GetHeight(), c.h);
+    EXPECT_EQ(img.GetPixCount(), 0u);
+    KrvBitVec v(5, 8);
+    EXPECT_TRUE(img.GetImageVector(v)) << shape;
+    EXPECT_EQ(v.GetSize(), 0u);
+    EXPECT_TRUE(img.SetImageVector(v));
+    EXPECT_TRUE(img.Fill(7));
+    EXPECT_TRUE(img.Rotate90(true)) << shape;
+    EXPECT_EQ(img.GetWidth(), c.h);
+    EXPECT_EQ(img.GetHeight(), c.w);
+    EXPECT_TRUE(img.Rotate90(false));
+    uint32_t** matrix = img.rows;
+    EXPECT_TRUE(img.Create(c.w, c.h, 0, 8, 24, 0, 0));
+    EXPECT_EQ(img.rows, matrix);  // the same size keeps the matrix
+    EXPECT_EQ(logged([&] { EXPECT_FALSE(img.SetPix(0, 0, 1)); }),
+              "ERROR - KrvImage::SetPix - Setting pixel out of bound -\nx=0>=" + std::to_string(c.w) +
+                  " or y=0>=" + std::to_string(c.h) + " on time-1234\n");
+    EXPECT_TRUE(img.Create(2, 1, 0, 8, 24, 0, 0));  // and back to pixels
+    EXPECT_THAT(words(img), ElementsAre(0, 0));
+  }
 }
 
 TEST_F(ImageTest, PositionClassesAndCursorWalks) {
@@ -281,7 +316,7 @@ TEST_F(ImageTest, ReportLinesWordForWord) {
          even.Create(3, 9000, 0, 8, 24, 0, 0);
          i.SetInterlacedImages(odd, even);
        },
-       "ERROR - KrvImage::SetInterlacedImages - Size 3x18000 is refused: width and height must be 1 to 16383, on "
+       "ERROR - KrvImage::SetInterlacedImages - Size 3x18000 is refused: width and height must be 0 to 16383, on "
        "time-1234\n"},
   };
   for (const Case& c : cases) {
@@ -303,10 +338,10 @@ std::vector<uint32_t> bytes_Of(const KrvBitVec& v) {
 TEST_F(ImageTest, FieldHeights) {
   struct Case {
     uint32_t h, even, odd;
-  } const cases[] = {{5, 3, 2}, {4, 2, 2}, {1, 1, 0}, {2, 1, 1}};
+  } const cases[] = {{5, 3, 2}, {4, 2, 2}, {1, 1, 0}, {2, 1, 1}, {0, 0, 0}};
   for (const Case& c : cases) {
     KrvImage img;
-    img.Create(2, c.h, 0, 8, 24, 0, 0);
+    ASSERT_TRUE(img.Create(2, c.h, 0, 8, 24, 0, 0));
     uint32_t even = 99, odd = 99;
     EXPECT_TRUE(img.GetInterlacedEvenHeight(even));
     EXPECT_TRUE(img.GetInterlacedOddHeight(odd));
@@ -414,6 +449,52 @@ TEST_F(ImageTest, InterlacedFieldsSplitAndMergeBack) {
     EXPECT_EQ(words(back), grid) << h;
     EXPECT_EQ(back.name, "kept");
     EXPECT_EQ(back.GetHeight(), h);
+  }
+  EXPECT_THAT(log(), IsEmpty());
+}
+
+// Every shape, one-row and one-column pictures included, comes back word
+// for word the way the bench carries it: both fields packed, unpacked into
+// field pictures created with the field heights and merged; the split into
+// field pictures gives the same fields; the whole vector unpacks into a
+// picture of the same size.
+TEST_F(ImageTest, EveryShapeComesBackThroughFieldsAndVectors) {
+  struct Case {
+    uint32_t w, h;
+  } const cases[] = {{1, 1}, {9, 1}, {3, 1}, {16383, 1}, {1, 9}, {1, 2}, {2, 2}, {4, 3}};
+  for (const Case& c : cases) {
+    const std::string shape = std::to_string(c.w) + "x" + std::to_string(c.h);
+    KrvImage img;
+    std::vector<uint32_t> grid;
+    for (uint32_t i = 0; i < c.w * c.h; ++i) grid.push_back((i * 0x010307 + 0x405060) & 0xFFFFFF);
+    make(img, c.w, c.h, grid, 24, 24, 2, 0);
+    KrvBitVec odd_Bits, even_Bits, all_Bits;
+    ASSERT_TRUE(img.GetInterlacedVectors(odd_Bits, even_Bits)) << shape;
+    ASSERT_TRUE(img.GetImageVector(all_Bits)) << shape;
+    EXPECT_EQ(odd_Bits.GetSize(), c.w * (c.h / 2) * 24) << shape;
+    EXPECT_EQ(even_Bits.GetSize(), c.w * (c.h - c.h / 2) * 24) << shape;
+
+    KrvImage odd, even, back;
+    ASSERT_TRUE(odd.Create(c.w, img.GetInterlacedOddHeight(), 0, 24, 24, 2, 0)) << shape;
+    ASSERT_TRUE(even.Create(c.w, img.GetInterlacedEvenHeight(), 0, 24, 24, 2, 0)) << shape;
+    ASSERT_TRUE(odd.SetImageVector(odd_Bits)) << shape;
+    ASSERT_TRUE(even.SetImageVector(even_Bits)) << shape;
+    back.Create(c.w, c.h, 0, 24, 24, 2, 0);
+    ASSERT_TRUE(back.SetInterlacedImages(odd, even)) << shape;
+    EXPECT_EQ(back.GetHeight(), c.h);
+    EXPECT_EQ(words(back), grid) << shape;
+
+    KrvImage odd_Split, even_Split;
+    ASSERT_TRUE(img.GetInterlacedImages(odd_Split, even_Split)) << shape;
+    EXPECT_TRUE(odd_Split == odd && even_Split == even) << shape;
+    KrvBitVec split_Bits(1, 8);
+    ASSERT_TRUE(odd_Split.GetImageVector(split_Bits)) << shape;
+    EXPECT_TRUE(split_Bits.GetSize() == odd_Bits.GetSize() && (odd_Bits.GetSize() == 0 || split_Bits == odd_Bits));
+
+    KrvImage whole;
+    whole.Create(c.w, c.h, 0, 24, 24, 2, 0);
+    ASSERT_TRUE(whole.SetImageVector(all_Bits)) << shape;
+    EXPECT_TRUE(whole == img) << shape;
   }
   EXPECT_THAT(log(), IsEmpty());
 }

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <mutex>
+#include <unordered_map>
 
 #include "KrvConfig.h"
 #include "KrvFileIo.h"
@@ -262,16 +264,36 @@ std::string get_Free_File_Name(const std::string& name, uint32_t max) {
   std::string file = get_File_Part(name);
   std::string head = get_Dir_Part(name) + get_File_Base(file);
   std::string tail = file.find('.') == std::string::npos ? "" : "." + get_File_Ext(file);
+  // The last number claimed for each name: a long run of saves goes on after
+  // it instead of probing every earlier name again. It counts only while
+  // that file is still there, so an emptied directory (or another working
+  // directory) starts at 0 again. The search wraps around below it before
+  // giving up. Kept for the whole run: threads may still save at unload.
+  static std::mutex& lock = *new std::mutex;
+  static std::unordered_map<std::string, uint32_t>& last_Claimed = *new std::unordered_map<std::string, uint32_t>;
   std::string candidate;
-  for (uint32_t counter = 0; counter < max; ++counter) {
-    candidate = head + int_To_Str(counter) + tail;
-    int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      close(fd);
-      return candidate;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    uint32_t start = 0;
+    auto known = last_Claimed.find(name);
+    if (known != last_Claimed.end() && uint64_t(known->second) + 1 < max &&
+        is_File_Exist(head + int_To_Str(known->second) + tail))
+      start = known->second + 1;
+    for (uint64_t tried = 0; tried < max; ++tried) {
+      const uint32_t counter = uint32_t((start + tried) % max);
+      candidate = head + int_To_Str(counter) + tail;
+      int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        close(fd);
+        // Many different names would grow the table without end.
+        if (known == last_Claimed.end() && last_Claimed.size() >= 4096) last_Claimed.clear();
+        last_Claimed[name] = counter;
+        return candidate;
+      }
+      if (errno != EEXIST) return candidate;
     }
-    if (errno != EEXIST) return candidate;
   }
+  candidate = max == 0 ? "" : head + int_To_Str(max - 1) + tail;
   krv_Print("There are at least more than " + int_To_Str(max) + " files in this mame please delete them");
   KrvConfig::stop_Simulation(false);
   return candidate;
