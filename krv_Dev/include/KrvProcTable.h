@@ -47,6 +47,9 @@ class KrvProcTable {
   void context_Freed(KrvProcRecord* record);
 
   size_t live_Processes() const { return live.size(); }
+  // Processes that swallowed their unwind at the end of a run: still parked on
+  // their stacks, which refer to this table.
+  size_t stuck_Processes() const { return parked_For_Good; }
 
   KrvProc* current = nullptr;          // the process running now, thread or callback
   KrvProcRecord* running = nullptr;    // the thread process whose code runs now
@@ -62,6 +65,7 @@ class KrvProcTable {
   KrvFastList<KrvProcRecord*> abandon_List;  // superseded by a restart
   KrvFastList<KrvProcRecord*> retired;       // unwound and superseded: freed at the next reap
   std::vector<KrvProcRecord*> live;          // with a stack or thread; index kept in the record
+  size_t parked_For_Good = 0;
 };
 
 #endif

@@ -118,6 +118,12 @@ class KrvObjPool {
   T* get();
   void put(T* object);
   int getFreeCount() const { return free_Objects.getSize(); }
+  // Every object the pool made, handed out or free.
+  template <class F>
+  void for_Each(F visit) {
+    for (int i = 0; i < blocks.getSize(); ++i)
+      for (int k = 0; k < block_Size; ++k) visit(blocks[i][k]);
+  }
 
  private:
   KrvFastList<T*> free_Objects;

@@ -63,7 +63,10 @@ void KrvProcTable::unwind_All() {
     KrvProcRecord* record = live.back();
     record->unwind();
     // One that swallows the unwind keeps its context; it is reported and left.
-    if (!live.empty() && live.back() == record) context_Freed(record);
+    if (!live.empty() && live.back() == record) {
+      context_Freed(record);
+      ++parked_For_Good;
+    }
   }
 }
 

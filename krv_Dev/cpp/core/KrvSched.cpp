@@ -19,7 +19,12 @@ krv_Sched_Globals& krv_Sched_Make() {
   return *krv_Sched_Now;
 }
 
-krv_Sched_Globals::~krv_Sched_Globals() { delete parked_Head; }
+krv_Sched_Globals::~krv_Sched_Globals() {
+  // Event sources that outlive the simulation (a bench's own events) still
+  // head lists of these callback processes: they leave those lists first.
+  monitor_Pool.for_Each([](krv_Monitor& m) { m.unlink(); });
+  delete parked_Head;
+}
 
 void krv_Sched_Reset() {
   krv_Sched_Globals* old = krv_Sched_Now;
@@ -29,7 +34,7 @@ void krv_Sched_Reset() {
   // refers to this state: then it is kept, reachable, for good. Otherwise
   // the previous simulation's state goes whole, so a suite of many
   // simulations keeps its memory flat.
-  if (old->procs.live_Processes() == 0) {
+  if (old->procs.live_Processes() == 0 && old->procs.stuck_Processes() == 0) {
     delete old;
     return;
   }
