@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building, testing and running the framework needs, from Debian's packages.
-# Does nothing when everything is already present.
+# Does nothing, and prints nothing, when everything is already present.
 set -euo pipefail
 
 packages=(
@@ -13,20 +13,25 @@ packages=(
   libboost-context-dev
 )
 
+# One query for all: with everything installed this is all the script does,
+# quietly, so every run and test command can call it first.
+declare -A installed=()
+while read -r name status; do
+  if [ "$status" = "install ok installed" ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
+[ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "setup: installing ${missing[*]}"
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null ||
+    { echo "setup: not root and no sudo: install ${missing[*]} as root (apt-get install)" >&2; exit 1; }
+  SUDO="sudo"
+fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

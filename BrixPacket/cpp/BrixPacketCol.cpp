@@ -50,6 +50,10 @@ void BrixPacketCol::Init() {
       !GetSig(data_Out_Valid, "S_DATA_OUT_VALID") || !GetSig(frame_Pulse_Out, "S_FRAME_PULSE_OUT") ||
       !GetBool(print_Good_Compare, "B_PRINT_GOOD_COMPARE"))
     return;
+  // It marks where packets begin in the FIFO. The driver cannot run without
+  // it and reports its miss, so here it is only taken when present.
+  frame_Pulse_In_Bound =
+      Is_Entry_Exist("S_FRAME_PULSE_IN", ext_Kind_Sig) && GetSig(frame_Pulse_In, "S_FRAME_PULSE_IN");
   clock_Rise.set_Edge(clock, at_Posedge);
   clock_Fall.set_Edge(clock, at_Negedge);
   reset_Rise.set_Edge(reset, at_Posedge);
@@ -62,13 +66,14 @@ void BrixPacketCol::Init() {
   StartThread(this, &BrixPacketCol::ResetThread, "");
   restart_List.push_back(StartThread(this, &BrixPacketCol::PacketInThread, ""));
   restart_List.push_back(StartThread(this, &BrixPacketCol::PacketOutThread, ""));
+  KrvConfig::add_Event_Handler(this, 1);
 }
 
 void BrixPacketCol::PacketInThread() {
   wait(reset_Rise);
   // Falling edges: the driver's words, written just after rising edges, are stable.
   for (;;) {
-    if (data_In_Valid.GetUint() == 1) input_Fifo.push_back(data_In.GetUint());
+    if (data_In_Valid.GetUint() == 1) push_Input(data_In.GetUint());
     wait(clock_Fall);
   }
 }
@@ -95,7 +100,7 @@ void BrixPacketCol::PacketOutThread() {
         // The stop of a failed compare comes at the end of the step: the
         // word still goes into its packet.
         CollectWord();
-        input_Fifo.pop_front();
+        pop_Input();
       }
       ++n;
     }
@@ -106,9 +111,42 @@ void BrixPacketCol::PacketOutThread() {
 void BrixPacketCol::ResetThread() {
   for (;;) {
     wait(reset_Fall);
-    input_Fifo.clear();
+    clear_Input();
     for (KrvProc* p : restart_List) p->restart();
   }
+}
+
+void BrixPacketCol::push_Input(uint32_t word) {
+  if (frame_Pulse_In_Bound && frame_Pulse_In.GetUint() == 1)
+    packet_Starts.push_back(fifo_Front_Index + input_Fifo.size());
+  input_Fifo.push_back(word);
+}
+
+void BrixPacketCol::pop_Input() {
+  input_Fifo.pop_front();
+  ++fifo_Front_Index;
+  while (!packet_Starts.empty() && packet_Starts.front() < fifo_Front_Index) packet_Starts.pop_front();
+}
+
+void BrixPacketCol::clear_Input() {
+  input_Fifo.clear();
+  fifo_Front_Index = 0;
+  packet_Starts.clear();
+}
+
+void BrixPacketCol::on_Sim_Event(unsigned code) {
+  if (code == 1) check_Outstanding();
+}
+
+void BrixPacketCol::check_Outstanding() {
+  // One packet begun in the FIFO: the output is at most switching from the
+  // packet before it to this one, both of which the design may still hold.
+  if (packet_Starts.size() < 2) return;
+  const uint64_t missing = packet_Starts.back() - fifo_Front_Index;
+  krv_Error_Msg("BrixPacketCol::check_Outstanding - Compare failed because " +
+                int_To_Str(static_cast<int32_t>(missing)) + " expected words never came out, from Data[" +
+                int_To_Str(static_cast<int32_t>(fifo_Front_Index)) +
+                "] Expected=" + int_To_Str(static_cast<int32_t>(ExpectedValue(input_Fifo.front()))));
 }
 
 uint32_t BrixPacketCol::ExpectedValue(uint32_t input) { return input; }

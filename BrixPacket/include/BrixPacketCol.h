@@ -4,7 +4,8 @@
 // rebuilds the Brix packets the design sends: at each output frame pulse
 // the packet collected since the previous pulse is printed, its pictures
 // are written to files and, when a viewer is configured, the full picture
-// is opened.
+// is opened. At the end of the run it reports the words that never came
+// out, so a design whose output dies or stalls does not pass.
 #ifndef BRIX_PACKET_COL_H
 #define BRIX_PACKET_COL_H
 
@@ -16,6 +17,7 @@
 #include "BrixGenParams.h"
 #include "BrixPacket.h"
 #include "KrvBase.h"
+#include "KrvConfig.h"
 #include "KrvEvent.h"
 #include "KrvImage.h"
 #include "KrvProc.h"
@@ -23,7 +25,7 @@
 
 class BrixPacketGen;
 
-class BrixPacketCol : public KrvBase {
+class BrixPacketCol : public KrvBase, public KrvSimEventHandler {
  public:
   // Builds the members only; Init binds and starts.
   BrixPacketCol();
@@ -34,7 +36,7 @@ class BrixPacketCol : public KrvBase {
 
   // Binds the signals and reads B_PRINT_GOOD_COMPARE (stopping at the first
   // missing key, with no process created), then starts the reset, input and
-  // output processes.
+  // output processes and registers for the finish of the run.
   virtual void Init();
   virtual void PacketInThread();
   virtual void PacketOutThread();
@@ -45,6 +47,8 @@ class BrixPacketCol : public KrvBase {
   // Adds the current valid output word to the packet being collected,
   // closing it and beginning the next one at a frame pulse.
   virtual void CollectWord();
+  // At the finish of the run: the words still expected are reported.
+  void on_Sim_Event(unsigned code) override;
 
   // The entry naming the program that opens the rebuilt full picture. The
   // program gets the file name as its one argument, with no shell between;
@@ -67,6 +71,15 @@ class BrixPacketCol : public KrvBase {
   // Saves the picture under a numbered name made from name; the name written.
   std::string save_Picture(KrvImage& picture, const std::string& name);
   void open_Picture(const std::string& file);
+  // The input FIFO, with the position since the reset of its front word and
+  // of every word in it that began a packet at the input.
+  void push_Input(uint32_t word);
+  void pop_Input();
+  void clear_Input();
+  // Reports the words expected and never received, beyond what the design
+  // may still hold at the stop: the packet the driver was sending and, when
+  // the output had already begun the packet before it, that packet's rest.
+  void check_Outstanding();
 
   KrvSig clock;
   KrvSig reset;
@@ -75,6 +88,9 @@ class BrixPacketCol : public KrvBase {
   KrvSig data_Out;
   KrvSig data_Out_Valid;
   KrvSig frame_Pulse_Out;
+  // S_FRAME_PULSE_IN, bound when the entry exists: it marks the packets in the FIFO.
+  KrvSig frame_Pulse_In;
+  bool frame_Pulse_In_Bound = false;
   KrvEvent clock_Rise;
   KrvEvent clock_Fall;
   KrvEvent reset_Rise;
@@ -90,6 +106,8 @@ class BrixPacketCol : public KrvBase {
   uint32_t collected_Count = 0;
   uint32_t image_Index = 0;
   std::deque<uint32_t> input_Fifo;
+  uint64_t fifo_Front_Index = 0;
+  std::deque<uint64_t> packet_Starts;
   std::vector<std::string> written_Pictures;
 };
 

@@ -22,6 +22,8 @@ struct krv_Core_Globals {
   bool reactivated = false;
   bool stop_Requested = false;
   bool stop_Mode = false;  // true: stop, false: finish
+  // Errors reported in this run; any makes the simulator's exit status fail.
+  uint32_t error_Count = 0;
 
   bool step_Request_Armed = true;
   // Stamps the per-step read caches and the drive list; 64 bits never wrap.

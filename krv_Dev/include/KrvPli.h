@@ -226,5 +226,8 @@ inline const char* krv_Text_From_Double(double d) {
 
 // The simulator finds the framework's system tasks here; closed by an all-zero entry.
 extern "C" s_tfcell veriusertfs[];
+// The run's exit status for the simulator layer to hand on once the run has
+// ended: 1 when the framework reported an error, else 0.
+extern "C" PLI_INT32 krv_Run_Status(void);
 
 #endif

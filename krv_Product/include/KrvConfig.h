@@ -50,10 +50,16 @@ class KrvConfig {
 
   // Reports the error, then takes the stop path.
   static void error(const std::string& message);
-  // The stop path: records a stop (or finish) for the end of the current time step.
+  // The stop path: records a stop (or finish) for the end of the current time
+  // step. With normal false (the internal-error stop, after an error block) it
+  // counts one error of the run.
   static void stop_Simulation(bool normal);
   static int stop_Simulation();
   static void do_Stop();
+  // Counts an error of the run reported outside the internal-error stop (the
+  // error printer). A run with any error ends with a failing exit status.
+  static void count_Error();
+  static uint32_t get_Error_Count();
 
   // Back to the load values; for test suites that run many simulations in one process.
   static void reset();

@@ -18,11 +18,13 @@ static inline void krv_Debug_Msg(const std::string& message, int level) {
   if (level >= threshold || level < 0) krv_Print("*** KRV DEBUG: " + message + " on Time: " + get_Sim_Time_Str());
 }
 
-// Printed, then the stop is requested for the end of the time step.
+// Printed and counted (the run's exit status fails), then the stop is
+// requested for the end of the time step.
 static inline void krv_Error_Msg(const std::string& message) {
   bool stop = true;
   GetBool(stop, "KRV_STOP_ON_ERROR");
   krv_Print("*** KRV ERROR: " + message + " on Time: " + get_Sim_Time_Str());
+  KrvConfig::count_Error();
   if (stop) KrvConfig::stop_Simulation(true);
 }
 

@@ -5,6 +5,8 @@
 
 #include "IcarusState.h"
 
+using namespace krv_icarus;
+
 extern "C" {
 
 PLI_INT32 tf_dostop(void) {
@@ -18,6 +20,7 @@ PLI_INT32 tf_dofinish(void) {
 }
 
 void tf_error(const char* fmt, ...) {
+  ++icarus_State().errors;
   if (!fmt) fmt = "(null)";
   va_list args;
   va_start(args, fmt);

@@ -91,6 +91,7 @@ class IcarusState {
   IcarusWalk object_walk;
   IcarusWalk child_walk;
   std::vector<std::unique_ptr<IcarusMemory>> memories;
+  int errors = 0;  // tf_error reports: like the framework's own errors, they fail the run
 
   // The instance behind a tf_getinstance result; null (and an error) otherwise.
   IcarusInstance* find(void* instance, const char* routine);

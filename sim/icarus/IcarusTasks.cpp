@@ -56,8 +56,11 @@ PLI_INT32 end_Of_Compile(p_cb_data) {
   return 0;
 }
 
+// The run's exit status is set last: vvp's $finish, and a stop under -n,
+// set it back to 0 before this callback comes.
 PLI_INT32 end_Of_Simulation(p_cb_data) {
   deliver_All(reason_finish);
+  vpip_set_return_value(krv_Run_Status() != 0 || icarus_State().errors > 0 ? 1 : 0);
   return 0;
 }
 

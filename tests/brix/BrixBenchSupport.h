@@ -42,6 +42,10 @@ class BrixBenchTest : public KrvSimTest {
                           "frame_pulse_out"})
       sim().setValue(top + s, 0);
     sim().setValue(top + "rst_n", 1);  // high, so the bench's first write is a fall
+    // A test that sets up again runs a new design.
+    edges.clear();
+    pipe.clear();
+    out_Count = given_Count = 0;
   }
 
   void TearDown() override {
@@ -163,6 +167,9 @@ class BrixBenchTest : public KrvSimTest {
   uint32_t corrupt_Mask = 0;
   // An output valid strobe at the edge of this time, whatever the input.
   uint64_t stray_Valid_At = ~0ull;
+  // Valid output words the design gives before its output stops for good;
+  // -1: it never stops, 0: its output is dead.
+  int stall_After = -1;
   std::vector<Edge> edges;
   BrixPacketTb* tb = nullptr;
   const std::string top = "brix_tb.";
@@ -186,6 +193,7 @@ class BrixBenchTest : public KrvSimTest {
       out = pipe.front();
       pipe.pop_front();
     }
+    if (out.valid && stall_After >= 0 && given_Count++ >= static_cast<uint32_t>(stall_After)) out = Edge{};
     if (e.time == stray_Valid_At) out.valid = 1;
     sim().setValue(top + "data_out", out.data);
     sim().setValue(top + "data_out_valid", out.valid);
@@ -194,6 +202,7 @@ class BrixBenchTest : public KrvSimTest {
 
   std::deque<Edge> pipe;
   uint32_t out_Count = 0;
+  uint32_t given_Count = 0;  // valid output words, resets included
 };
 
 #endif

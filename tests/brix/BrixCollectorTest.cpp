@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BrixBenchSupport.h"
+#include "KrvPli.h"
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -212,4 +213,130 @@ TEST_F(BrixBenchTest, ResetInMidRunRestartsBothSides) {
   EXPECT_EQ(tb->GetCollector()->GetImageIndex(), 1u);
   EXPECT_EQ(tb->GetDriver()->GetImageIndex(), 1u);
   EXPECT_EQ(printed(text, 1, "Collected"), printed(text, 1, "Sent"));
+}
+
+namespace {
+
+// Runs the Brix bench to its finish with a design that may stop giving
+// output; edges are counted from the start.
+class CollectorFinishTest : public BrixBenchTest {
+ protected:
+  void SetUp() override {
+    BrixBenchTest::SetUp();
+    entries(gray_Picture(0, 2, 2, {1, 2, 3, 4}));
+    start();
+  }
+  // The positions, among the valid words the design received, of those
+  // that began a packet.
+  std::vector<size_t> packet_Starts() const {
+    std::vector<size_t> out;
+    const std::vector<Edge> words = valid_Words();
+    for (size_t i = 0; i < words.size(); ++i)
+      if (words[i].pulse) out.push_back(i);
+    return out;
+  }
+  // Rising edges until the design has received the first word of packet n.
+  void rises_To_Packet(size_t n) {
+    for (int i = 0; packet_Starts().size() < n && i < 1000; ++i) rises(1, true);
+    ASSERT_EQ(packet_Starts().size(), n);
+  }
+  // The report lines of the finish.
+  std::string finish() {
+    const size_t mark = log().size();
+    sim().finish();
+    return log().substr(mark);
+  }
+};
+
+}  // namespace
+
+// At the finish, the words expected and never received are reported as an
+// error: from the first one missing up to the packet the driver was still
+// sending, which the design may still hold. The run then fails its exit
+// status; a clean run reports nothing and passes.
+TEST_F(CollectorFinishTest, ReportsWordsThatNeverCameOut) {
+  struct Case {
+    const char* name;
+    int stall_After;  // valid words the design gives before its output stops
+  };
+  const Case cases[] = {{"clean", -1}, {"dead output", 0}, {"stall in packet 2", 33}, {"stall at packet 3", 56}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    latency = 2;
+    stall_After = c.stall_After;
+    rises_To_Packet(5);
+    rises(3, true);  // packet 5 goes on being sent
+    const std::vector<Edge> words = valid_Words();
+    const std::vector<size_t> starts = packet_Starts();
+    ASSERT_EQ(starts.size(), 5u);
+    ASSERT_EQ(sim().stopCount(), 0);
+    const std::string text = finish();
+    if (c.stall_After < 0) {
+      EXPECT_THAT(text, Not(HasSubstr("ERROR")));
+      EXPECT_EQ(krv_Run_Status(), 0);
+      continue;
+    }
+    const size_t from = static_cast<size_t>(c.stall_After);
+    const std::string report = "*** KRV ERROR: BrixPacketCol::check_Outstanding - Compare failed because " +
+                               std::to_string(starts.back() - from) + " expected words never came out, from Data[" +
+                               std::to_string(from) + "] Expected=" +
+                               std::to_string(static_cast<int32_t>(words[from].data)) + " on Time: " +
+                               std::to_string(sim().now()) + "\nstop simulation from Quorbel\n";
+    EXPECT_THAT(text, HasSubstr(report));
+    EXPECT_EQ(count(text, "KRV ERROR"), 1u);
+    EXPECT_LT(text.find(report), text.find("Stop simulation at simulation time"));
+    EXPECT_EQ(krv_Run_Status(), 1);
+  }
+}
+
+// What the design may still hold when the run stops is not missing: the
+// packet the driver is sending and, while the output switches to it, the
+// rest of the packet before it. A run stopped at every edge around a packet
+// boundary reports nothing; so does a dead output while the first packet is
+// still being sent.
+TEST_F(CollectorFinishTest, CountsNoWordTheDesignMayStillHold) {
+  latency = 3;
+  rises_To_Packet(2);
+  const int boundary = static_cast<int>(edges.size());
+  bool straddled = false;  // a stop with the end of packet 1 and the start of 2 in the design
+  for (int edge = boundary - 3; edge <= boundary + 6; ++edge) {
+    SCOPED_TRACE(edge);
+    TearDown();
+    SetUp();
+    latency = 3;
+    rises(edge, true);
+    const BrixPacketCol& col = *tb->GetCollector();
+    straddled = straddled || (packet_Starts().size() == 2 && col.GetCollectedCount() == 1 &&
+                              col.GetInputFifo().size() > valid_Words().size() - packet_Starts().back());
+    EXPECT_THAT(finish(), Not(HasSubstr("ERROR")));
+    EXPECT_EQ(krv_Run_Status(), 0);
+  }
+  EXPECT_TRUE(straddled);
+
+  TearDown();
+  SetUp();
+  stall_After = 0;
+  for (int i = 0; valid_Words().size() < 20 && i < 1000; ++i) rises(1, true);
+  ASSERT_EQ(tb->GetCollector()->GetInputFifo().size(), 20u);
+  EXPECT_THAT(finish(), Not(HasSubstr("ERROR")));
+  EXPECT_EQ(krv_Run_Status(), 0);
+}
+
+// A reset takes back what was expected before it, packet starts included:
+// the run after it is judged on its own words.
+TEST_F(CollectorFinishTest, AResetDropsTheWordsExpectedBeforeIt) {
+  latency = 3;
+  rises_To_Packet(4);  // packet 4 has just begun in the design
+  ASSERT_FALSE(tb->GetCollector()->GetInputFifo().empty());
+  sim().setValue(top + "rst_n", 0);
+  rises(2, true);
+  sim().setValue(top + "rst_n", 1);
+  sim().endSlot();
+  edges.clear();
+  rises_To_Packet(2);  // a shorter run after the reset than before it
+  rises(2, true);
+  EXPECT_THAT(finish(), Not(HasSubstr("ERROR")));
+  EXPECT_EQ(krv_Run_Status(), 0);
 }

@@ -6,11 +6,15 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <regex>
 
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
+#include "KrvEntry.h"
+#include "KrvEntryMsg.h"
+#include "KrvPli.h"
 #include "KrvTestSim.h"
 #include "KrvUtil.h"
 
@@ -111,6 +115,51 @@ TEST_F(ConfigTest, InterfaceErrorBlockThenStop) {
                                "making stop simulation\nstop simulation from Quorbel\n"));
   EXPECT_TRUE(krv_Core().stop_Requested);
   EXPECT_TRUE(krv_Core().stop_Mode);
+}
+
+// Each error of a run counts once, whether it stops the run or not; the run
+// status the simulator hands on fails with the first. Reports, and the stop
+// and finish a bench asks for itself, are no errors. A new run starts at 0.
+TEST_F(ConfigTest, EveryErrorCountsOnceTowardsAFailingRunStatus) {
+  struct Case {
+    const char* name;
+    std::string entries;
+    std::function<void()> run;
+    uint32_t errors;
+  };
+  const Case cases[] = {
+      {"KrvConfig error", "", [] { KrvConfig::error("bad"); }, 1},
+      {"interface error", "", [] { krv_Interface_Error("bad"); }, 1},
+      {"internal-error stop", "", [] { KrvConfig::stop_Simulation(false); }, 1},
+      {"error printer, stopping", "", [] { krv_Error_Msg("bad"); }, 1},
+      {"error printer, going on", "BOOL: KRV_STOP_ON_ERROR false\n", [] { krv_Error_Msg("bad"); }, 1},
+      {"two errors", "BOOL: KRV_STOP_ON_ERROR false\n",
+       [] {
+         krv_Error_Msg("bad");
+         KrvConfig::error("worse");
+       },
+       2},
+      {"reports, the bench's own stop and finish", "",
+       [] {
+         krv_Print("fine");
+         krv_Debug_Msg("fine", 1);
+         krv_Stop_Now();
+         krv_Request_Finish();
+         KrvConfig::stop_Simulation();
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    sim().start();
+    write_File("entries.txt", "START:\n" + c.entries);
+    ASSERT_TRUE(Read_Ext_File("entries.txt"));
+    c.run();
+    EXPECT_EQ(KrvConfig::get_Error_Count(), c.errors);
+    EXPECT_EQ(krv_Run_Status(), c.errors > 0 ? 1 : 0);
+  }
 }
 
 TEST(DateText, IsAsctimeWithMillisecondsBeforeTheYear) {

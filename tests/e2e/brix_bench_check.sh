@@ -5,29 +5,34 @@
 #          collected, every output word compared good in sample order, no
 #          error, the rebuilt pictures equal to the test pictures, and the
 #          run reaches its end.
-#   fault: the design that inverts bit 5 of valid word 300: exactly that
-#          word is reported, with the bit as the only difference, and the
-#          run stops in that time step.
+#   fault: the design with BRIX_FAULT=1, which inverts bit 5 of valid word
+#          300: exactly that word is reported, with the bit as the only
+#          difference, and the run stops in that time step.
 #   brix_bench_check.sh good|fault <krv-run> <bench module> <source root> <work dir> [preload lib]
 set -uo pipefail
 mode=$1 run=$2 bench=$3 root=$4 work=$5 preload=${6:-}
 # vvp itself is not leak-free at exit, and the bench keeps its objects to the end.
 [ -n "$preload" ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-hdl="$root/hdl/brix" dut="$root/hdl/brix/brix_dut.v"
-[ "$mode" = fault ] && dut="$hdl/brix_dut_fault.v"
+hdl="$root/hdl/brix" fault=0
+[ "$mode" = fault ] && fault=1
 # The bench reads ../Runtime/GenParameters.txt and the pictures it names from its run directory.
 rm -rf "$work" && mkdir -p "$work/run"
 ln -s "$root/Runtime" "$work/Runtime"
 cp "$root/Runtime/Quorbel_Conf.txt" "$work/run/"
 dir="$work/run" console="$work/run/console.txt"
-args=(--bench "$bench" --workdir "$dir")
+args=(--bench "$bench" --workdir "$dir" --define "BRIX_FAULT=$fault")
 [ -n "$preload" ] && args+=(--preload "$preload")
-"$run" "${args[@]}" -- "$dut" "$hdl/brix_tb.v" "$hdl/krv.v" -- +cycles=2000 >"$console" 2>&1
+"$run" "${args[@]}" -- "$hdl/brix_dut.v" "$hdl/brix_tb.v" "$hdl/krv.v" -- +cycles=2000 >"$console" 2>&1
 status=$?
 fail() { echo "FAIL: $*"; echo "--- console (last 60 lines)"; tail -n 60 "$console"; exit 1; }
 
-[ $status -eq 0 ] || fail "vvp exited with $status"
+# A caught fault is an error of the run, which vvp reports in its status; a crash never.
+if [ "$mode" = good ]; then
+  [ $status -eq 0 ] || fail "vvp exited with $status"
+else
+  [ $status -lt 128 ] || fail "vvp exited with $status"
+fi
 grep -qx 'KRV: Brix_packet_bench_started, On Time:0' "$console" || fail "start line missing"
 sent=$(grep -c '^KRV: \*\*\* Packet #[0-9]* Sent \*\*\*$' "$console")
 collected=$(grep -c '^KRV: \*\*\* Packet #[0-9]* Collected \*\*\*$' "$console")

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Brix design and run-time inputs, before the bench meets them:
-# - hdl/brix/brix_dut.v passes the self-check (tests/e2e/brix_dut_selfcheck.v)
-#   at several latencies, and the planted fault of brix_dut_fault.v is caught
-#   at exactly the word and bit where it is planted;
-# - the pure-Verilog benchmark testbench passes on the good design and fails
-#   on the faulty one;
+# - hdl/brix/brix_dut.v passes the pure-Verilog testbench (hdl/brix/brix_tb.v
+#   with BRIX_TB_TRAFFIC, a second reset in the middle) at several latencies,
+#   and each planted fault (BRIX_FAULT 1 to 3) is caught as planted: bit 5 of
+#   word 300 after each reset (by the data-only check too), no valid output
+#   at all, nothing after 100 words; a fault kind or plusarg out of range
+#   stops the run with a message;
 # - Runtime/GenParameters.txt holds every key the bench needs, its signals
 #   name objects of brix_tb, and its test pictures exist as BMP files.
 #   brix_dut_check.sh <source root> <work dir>
@@ -12,38 +13,79 @@ set -uo pipefail
 root=$1 work=$2
 hdl="$root/hdl/brix" runtime="$root/Runtime"
 rm -rf "$work" && mkdir -p "$work"
-fail() { echo "FAIL: $*"; [ -f "${out:-}" ] && { echo "--- output"; cat "$out"; }; exit 1; }
+fail() { echo "FAIL: $*"; [ -f "${out:-}" ] && { echo "--- output (first 40 lines)"; head -n 40 "$out"; }; exit 1; }
 
 # sim <name> <iverilog args...>: compiles and runs with the plusargs in $plus;
-# the output, warnings included, is in $out.
+# the output, warnings included, is in $out, vvp's exit status in $status.
 plus=""
 sim() {
   local name=$1; shift
   out="$work/$name.txt"
   iverilog -g2005 -Wall -o "$work/$name.vvp" "$@" >"$out" 2>&1 || fail "$name does not compile"
-  vvp -n "$work/$name.vvp" $plus >>"$out" 2>&1 || fail "$name: vvp exited with $?"
+  # shellcheck disable=SC2086  # the plusargs are words
+  vvp -n "$work/$name.vvp" $plus >>"$out" 2>&1
+  status=$?
 }
+# tb <name> <fault> [iverilog args...]: the testbench on the design with that
+# fault, 3000 cycles, reset again at 1500, with the plusargs in $extra too.
+extra=""
+tb() {
+  local name=$1 fault=$2; shift 2
+  plus="+cycles=3000 +mid_reset=1500 $extra"
+  sim "$name" -DBRIX_TB_TRAFFIC "-DBRIX_FAULT=$fault" "$@" "$hdl/brix_dut.v" "$hdl/brix_tb.v"
+  plus=""
+  [ $status = 0 ] || fail "$name: vvp exited with $status"
+}
+summary() { grep -qx "brix_tb: 3000 cycles, 2257 words sent, $1 words compared, 27 frames, $2 errors" "$out" || fail "$3"; }
 
-for latency in 1 3 5; do
-  sim "good_l$latency" -P "brix_dut_selfcheck.LATENCY=$latency" "$hdl/brix_dut.v" "$root/tests/e2e/brix_dut_selfcheck.v"
-  grep -qx 'brix_dut_selfcheck: 2377 words, 29 frames, 0 errors' "$out" || fail "latency $latency"
+for latency_compared in 1:2257 3:2254 5:2250; do
+  latency=${latency_compared%:*} compared=${latency_compared#*:}
+  tb "good_l$latency" 0 "-Pbrix_tb.LATENCY=$latency"
+  [ "$(grep -c '^brix_tb:' "$out")" = 1 ] || fail "latency $latency: the good design reported errors"
+  summary "$compared" 0 "latency $latency"
 done
 
-# The fault inverts bit 5 of word 300 after each reset: the run has two resets.
-sim fault "$hdl/brix_dut_fault.v" "$root/tests/e2e/brix_dut_selfcheck.v"
-[ "$(grep -c 'mismatch at output word 300, ' "$out")" = 2 ] || fail "fault not caught at word 300 after each reset"
-grep 'expected' "$out" | while read -r _ _ want _; do
-  got=$(grep -B1 -m1 "expected $want" "$out" | head -1 | sed 's/.*received \([0-9a-f]*\).*/\1/')
-  [ $(( 0x$got ^ 0x$want )) = 32 ] || fail "fault is not bit 5: received $got expected $want"
-done || exit 1
-grep -q 'latency\|X or Z\|in reset\|nothing sent\|without a valid' "$out" && fail "fault run reports more than the fault"
-grep -qx 'brix_dut_selfcheck: 2377 words, 29 frames, 2 errors' "$out" || fail "fault run summary"
+# Fault 1 inverts bit 5 of word 300 after each reset: the run has two resets.
+tb fault1 1
+[ "$(grep -c '^brix_tb: mismatch at output word 300, ' "$out")" = 2 ] || fail "fault 1 not caught at word 300 after each reset"
+while read -r line; do
+  [[ $line =~ received\ ([0-9a-f]{8})\ frame\ 0,\ expected\ ([0-9a-f]{8})\ frame\ 0$ ]] || fail "fault 1 report: $line"
+  [ $(( 0x${BASH_REMATCH[1]} ^ 0x${BASH_REMATCH[2]} )) = 32 ] || fail "fault 1 is not bit 5: $line"
+done < <(grep 'mismatch' "$out")
+summary 2254 2 "fault 1: the run reports more than the fault"
+# The bench collector's check alone, the benchmark's, catches it as well.
+extra=+data_only tb fault1_data_only 1
+[ "$(grep -c '^brix_tb: mismatch at output word 300, cycle [0-9]*: received [0-9a-f]*, expected [0-9a-f]*$' "$out")" = 2 ] ||
+  fail "+data_only: fault 1 not caught at word 300 after each reset"
+summary 2254 2 "+data_only: fault 1 summary"
 
-plus=+cycles=4000
-sim bench_good "$hdl/brix_dut.v" "$root/benchmarks/brix_verilog_tb.v"
-grep -qx 'brix_verilog_tb: 4000 cycles, 30[0-9][0-9] words compared, 0 errors' "$out" || fail "benchmark testbench on the good design"
-sim bench_fault "$hdl/brix_dut_fault.v" "$root/benchmarks/brix_verilog_tb.v"
-grep -qx 'brix_verilog_tb: 4000 cycles, 30[0-9][0-9] words compared, 1 errors' "$out" || fail "benchmark testbench missed the fault"
+# Fault 2: no word ever comes out, every one is reported lost.
+tb fault2 2
+grep -qx 'brix_tb: input word 0, sent at cycle 4, never came out' "$out" || fail "fault 2: the first word is not reported lost"
+grep -q 'mismatch\|latency\|X or Z\|valid output\|frame pulse' "$out" && fail "fault 2 reports more than lost words"
+summary 0 2252 "fault 2 summary"
+
+# Fault 3: 100 words after each reset come out, then none.
+tb fault3 3
+[ "$(grep -c '^brix_tb: input word 100, sent at cycle [0-9]*, never came out$' "$out")" = 2 ] ||
+  fail "fault 3: word 100 is not the first lost after each reset"
+grep -q 'mismatch\|latency\|X or Z\|valid output\|frame pulse' "$out" && fail "fault 3 reports more than lost words"
+summary 200 2052 "fault 3 summary"
+
+# Out of range: the run stops at once with the reason and a non-zero status.
+stops() {
+  [ $status != 0 ] || fail "$1: vvp exited with 0"
+  grep -qF "$2" "$out" || fail "$1: no message '$2'"
+  grep -q '^brix_tb: [0-9]* cycles' "$out" && fail "$1: the run went on"
+}
+sim fault_kind -DBRIX_TB_TRAFFIC -DBRIX_FAULT=4 "$hdl/brix_dut.v" "$hdl/brix_tb.v"
+stops BRIX_FAULT=4 "brix_dut: BRIX_FAULT=4 is no fault kind: 0 (none), 1, 2 or 3"
+for bad in "+cycles=0|+cycles must be" "+cycles=ten|+cycles must be" "+seed=0|+seed must be" \
+           "+mid_reset=3|+mid_reset must be"; do
+  plus=${bad%|*}
+  sim "plusarg_$(echo "$plus" | tr -c 'a-z0-9\n' '_')" -DBRIX_TB_TRAFFIC "$hdl/brix_dut.v" "$hdl/brix_tb.v"
+  stops "$plus" "brix_tb: ${bad#*|}"
+done
 plus=""
 
 # Run-time inputs. Entry lines: keyword, entry name, fields; "//" lines are comments.

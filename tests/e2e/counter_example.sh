@@ -35,7 +35,7 @@ grep -q 'counter bench started' "$log" || fail "bench report missing in krv.log"
 grep -q 'KRV: ' "$log" && fail "krv.log holds console prefixes"
 
 run_case stuck "$hdl/counter_stuck.v"
-[ $status -eq 0 ] || fail "vvp exited with $status"
+[ $status -eq 1 ] || fail "vvp exited with $status, expected 1 for a run with an error"
 grep -qx 'KRV: count is 50, expected 51' "$console" || fail "the stuck counter was not caught"
 grep -qx 'KRV: stop simulation from Quorbel' "$console" || fail "no stop path"
 grep -qx 'KRV:            monitor name       : counter_tb.clk' "$console" || fail "stop report does not name the clock wait"

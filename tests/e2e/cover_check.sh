@@ -16,7 +16,8 @@ console="$work/console.txt"
 status=$?
 fail() { echo "FAIL: $*"; echo "--- console"; cat "$console"; echo "--- krv_Cover.txt"; cat "$work/krv_Cover.txt"; exit 1; }
 
-[ $status -eq 0 ] || fail "vvp exited with $status"
+# The bad arguments are errors of the run: its status says so.
+[ $status -eq 1 ] || fail "vvp exited with $status, expected 1 for a run with an error"
 dump="$work/krv_Cover.txt"
 [ -f "$dump" ] || fail "no krv_Cover.txt"
 

@@ -27,7 +27,7 @@ grep -q 'Error' "$console" && fail "unexpected error"
 grep -qx 'Stop simulation at simulation time 100' "$console" || fail "run did not reach its end"
 
 run_case no_param "$hdl/krv_no_param.v"
-[ $status -eq 0 ] || fail "vvp exited with $status"
+[ $status -eq 1 ] || fail "vvp exited with $status, expected 1 for a run with an error"
 expected='KRV: Error at interface to simulator 
 KRV: the error is :
 KRV: krv.v is wrong , please re create it

@@ -363,6 +363,10 @@ PLI_INT32 probe_Bare_Check(PLI_INT32 data, PLI_INT32 reason) {
 
 }  // namespace
 
+// The framework's side of the run status: the probe reports no error of its
+// own, so its status comes from the layer's tf_error reports alone.
+PLI_INT32 krv_Run_Status(void) { return 0; }
+
 s_tfcell veriusertfs[] = {
     {usertask, 1, probe_Check, nullptr, probe_Main_Call, probe_Misc, "$probe_main", 0, nullptr, nullptr, {}},
     {usertask, 2, probe_Check, nullptr, probe_Sub_Call, probe_Misc, "$probe_sub", 0, nullptr, nullptr, {}},

@@ -18,8 +18,9 @@ runner=()
 [ -n "${KRV_VVP_PRELOAD:-}" ] && runner=(env LD_PRELOAD="$KRV_VVP_PRELOAD")
 timeout 120 "${runner[@]}" vvp -n -M "$(dirname "$module")" -m "$(basename "$module" .vpi)" sim.vvp > run.log 2>&1
 rc=$?
-if [ $rc -ne 0 ]; then
-  echo "FAIL: vvp exited with status $rc (124: hung, 134/139: aborted or crashed, 99: memory error); its output:"; cat run.log; exit 1
+# The probe's bad calls are reported through tf_error: errors of the run, so its status is 1.
+if [ $rc -ne 1 ]; then
+  echo "FAIL: vvp exited with status $rc, expected 1 (124: hung, 134/139: aborted or crashed, 99: memory error); its output:"; cat run.log; exit 1
 fi
 if grep -q '^FAIL' run.log; then
   echo "FAIL: probe checks failed:"; grep '^FAIL' run.log; exit 1

@@ -143,7 +143,12 @@ void KrvConfig::error(const std::string& message) {
 }
 
 // An internal error takes the same orderly path as any other stop.
-void KrvConfig::stop_Simulation(bool /*normal*/) { do_Stop(); }
+void KrvConfig::stop_Simulation(bool normal) {
+  // A bench may end its run cleanly through the normal stop; the internal
+  // error stop always follows an error block.
+  if (!normal) count_Error();
+  do_Stop();
+}
 
 int KrvConfig::stop_Simulation() {
   stop_Simulation(true);
@@ -157,6 +162,10 @@ void KrvConfig::do_Stop() {
   else
     krv_Request_Stop();
 }
+
+void KrvConfig::count_Error() { ++krv_Core().error_Count; }
+
+uint32_t KrvConfig::get_Error_Count() { return krv_Core().error_Count; }
 
 void KrvConfig::reset() {
   close_Log();
@@ -220,3 +229,5 @@ void krv_Interface_Error(const std::string& message) {
   krv_Print("making stop simulation");
   KrvConfig::stop_Simulation(false);
 }
+
+PLI_INT32 krv_Run_Status(void) { return KrvConfig::get_Error_Count() > 0 ? 1 : 0; }
