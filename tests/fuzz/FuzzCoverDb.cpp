@@ -17,12 +17,12 @@
 #include <filesystem>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "KrvCoreGlobals.h"
 #include "KrvCoverCross.h"
 #include "KrvCoverGlobals.h"
 #include "KrvCoverSingle.h"
 #include "KrvMain.h"
-#include "SimDouble.h"
 
 void krv_Main(int, char**) {}
 
@@ -82,15 +82,6 @@ void lay_Out(const uint8_t* data, size_t size) {
   write_Part("Test2", data, size);
 }
 
-void start_Simulation() {
-  krv_Core_Reset();
-  krv_double::SimDouble& sim = krv_double::SimDouble::get();
-  sim.reset();
-  sim.setRecording(false);
-  sim.addModule("krv", "krv", "krv.v", 2);
-  sim.addStringParam("krv.from_File_Name", "");
-  sim.addTaskCall("$krv", "krv");
-}
 
 void run_Covers() {
   Single single;
@@ -128,7 +119,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lay_Out(data, size);
-  start_Simulation();
+  krv_Fuzz_New_Simulation();
   run_Covers();
   krv_Core_Reset();
   check_Nothing_Left_Outside();

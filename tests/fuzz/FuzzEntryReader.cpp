@@ -1,40 +1,22 @@
 // libFuzzer target: the entry-file reader. Each input is written as an entry
 // file and read on a freshly started simulation of the in-process double, so
 // every keyword class, field conversion and include path sees arbitrary text.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "KrvCoreGlobals.h"
 #include "KrvEntry.h"
 #include "KrvMain.h"
-#include "SimDouble.h"
 
 void krv_Main(int, char**) {}
 
 namespace {
 
-// A private working directory, so that includes and the parse report stay in it.
-void enter_Work_Dir() {
-  char templ[] = "/tmp/krv_fuzz_entry_XXXXXX";
-  if (!mkdtemp(templ) || chdir(templ) != 0) abort();
-  // The reader's console lines would drown libFuzzer's own output.
-  int null_Fd = open("/dev/null", O_WRONLY);
-  if (null_Fd >= 0) dup2(null_Fd, STDOUT_FILENO);
-}
-
 void start_Simulation() {
-  krv_Core_Reset();
-  krv_double::SimDouble& sim = krv_double::SimDouble::get();
-  sim.reset();
-  sim.setRecording(false);
-  sim.addModule("krv", "krv", "krv.v", 2);
-  sim.addStringParam("krv.from_File_Name", "");
-  sim.addTaskCall("$krv", "krv");
+  krv_double::SimDouble& sim = krv_Fuzz_New_Simulation();
   sim.addModule("tb", "tb", "tb.v", 1);
   for (const char* reg : {"tb.clk", "tb.a", "tb.b"}) sim.addReg(reg, 1);
   sim.addReg("tb.bus", 31, 0);
@@ -44,7 +26,7 @@ void start_Simulation() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  enter_Work_Dir();
+  krv_Fuzz_Enter_Work_Dir("entry");
   return 0;
 }
 

@@ -2,38 +2,20 @@
 // file that the stub module's from_File_Name parameter names, and read at the
 // start of a freshly started simulation of the in-process double, so every
 // wire line is parsed and registered. The framework is reset after every input.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "FuzzSupport.h"
 #include "KrvCoreGlobals.h"
 #include "KrvMain.h"
-#include "SimDouble.h"
 
 void krv_Main(int, char**) {}
 
 namespace {
 
-// A private working directory, so that the description file and the log stay in it.
-void enter_Work_Dir() {
-  char templ[] = "/tmp/krv_fuzz_stub_XXXXXX";
-  if (!mkdtemp(templ) || chdir(templ) != 0) abort();
-  // The reader's console lines would drown libFuzzer's own output.
-  int null_Fd = open("/dev/null", O_WRONLY);
-  if (null_Fd >= 0) dup2(null_Fd, STDOUT_FILENO);
-}
-
 void start_Simulation() {
-  krv_Core_Reset();
-  krv_double::SimDouble& sim = krv_double::SimDouble::get();
-  sim.reset();
-  sim.setRecording(false);
-  sim.addModule("krv", "krv", "krv.v", 2);
-  sim.addStringParam("krv.from_File_Name", "stub_desc.txt");
-  sim.addTaskCall("$krv", "krv");
+  krv_double::SimDouble& sim = krv_Fuzz_New_Simulation("stub_desc.txt");
   sim.addModule("tb", "tb", "tb.v", 1);
   sim.addReg("tb.a", 1);
   sim.addReg("tb.bus", 8, 0);
@@ -43,7 +25,7 @@ void start_Simulation() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  enter_Work_Dir();
+  krv_Fuzz_Enter_Work_Dir("stub");
   return 0;
 }
 
