@@ -5,11 +5,13 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class KrvSigImpl;
 class krv_Wire;
 class KrvHdlMemImpl;
 class krv_Signal_Cb;
+class krv_Cb;
 
 // The registry owns what it holds; it is deleted only when a test suite
 // resets the framework between runs.
@@ -24,6 +26,9 @@ class KrvRegistry {
   std::map<std::string, krv_Wire*> wires;
   std::map<std::string, KrvHdlMemImpl*> memories;
   std::map<std::string, krv_Signal_Cb*> signal_Cbs;
+  // Event sources the name map does not hold: user events' sources and a
+  // signal's further sources.
+  std::vector<krv_Cb*> other_Cbs;
 };
 
 #endif

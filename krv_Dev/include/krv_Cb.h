@@ -46,6 +46,9 @@ class krv_Cb {
 
  protected:
   void error(const std::string& message);
+  // Warns and unlinks the waits still linked. A derived source with a name
+  // calls it from its own destructor, where get_Name still gives that name.
+  void discard_Waits();
 
   krv_Monitor heads[4];
   uint32_t value = 0;
@@ -58,6 +61,10 @@ class krv_Cb {
   uint32_t waiters = 0;
   const char* type_Label;
 };
+
+// Keeps a source that no name map holds until the registry goes, or, before
+// there is a registry, to the end of the program.
+void krv_Keep_Source(krv_Cb* source);
 
 // Something asked for a 32-bit value by a user source.
 class krv_Value_Source {
@@ -73,6 +80,7 @@ class krv_Value_Source {
 class krv_User_Cb : public KrvBase, public krv_Cb {
  public:
   explicit krv_User_Cb(krv_Value_Source* source = nullptr) : krv_Cb("krv_User_Cb"), value_Source(source) {}
+  ~krv_User_Cb() override;
 
   void enable() override;
   void disable() override;
@@ -81,6 +89,7 @@ class krv_User_Cb : public KrvBase, public krv_Cb {
   void set_Value_Source(krv_Value_Source* source) { value_Source = source; }
   // The source re-evaluates its value whenever one of these signals changes.
   void set_Sensitivity(const std::vector<std::string>& signal_Names);
+  void set_Sensitivity(const std::string& signal_Name);
   void check_At_Every_Delay(uint32_t period);
   // Puts the source on the triggered list once; it fires in phase 3 of the step.
   void queue();

@@ -14,6 +14,7 @@ class krv_Signal_Cb : public krv_Cb {
  public:
   // Binds a signal handle to the name (index -1: the name alone) and registers itself.
   explicit krv_Signal_Cb(const std::string& name, int index = -1);
+  ~krv_Signal_Cb() override { discard_Waits(); }
 
   bool can_Edge_Wait() override;
   void enable() override;

@@ -3,6 +3,7 @@
 #define KRV_EVENT_H
 
 #include <cstdint>
+#include <string>
 
 #include "KrvEventHandle.h"
 
@@ -22,10 +23,15 @@ class KrvEvent {
   KrvEvent(const KrvEvent&) = default;
   KrvEvent(KrvEventHandle& handle, uint32_t edge) { set_Edge(handle, edge); }
   KrvEvent(KrvEventHandle& handle, uint32_t mode, uint32_t value) { set_Value(handle, mode, value); }
+  // By signal name: the signal's event source, created when the name has none yet.
+  KrvEvent(const std::string& signal_Name, uint32_t edge) { set_Edge(signal_Name, edge); }
+  KrvEvent(const std::string& signal_Name, uint32_t mode, uint32_t value) { set_Value(signal_Name, mode, value); }
   KrvEvent& operator=(const KrvEvent&) = default;
 
   void set_Edge(KrvEventHandle& handle, uint32_t edge);
   void set_Value(KrvEventHandle& handle, uint32_t mode, uint32_t value);
+  void set_Edge(const std::string& signal_Name, uint32_t edge);
+  void set_Value(const std::string& signal_Name, uint32_t mode, uint32_t value);
   // Same source, compare value and mode, and the same edge when this is an edge trigger.
   bool operator==(const KrvEvent& other) const;
 

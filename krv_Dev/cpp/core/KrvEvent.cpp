@@ -1,5 +1,7 @@
 #include "KrvEvent.h"
 
+#include "krv_Signal_Cb.h"
+
 const char* krv_Edge_Name(uint32_t edge) {
   static const char* const names[] = {"AtPos", "AtNeg", "AtChange"};
   return edge < 3 ? names[edge] : "";
@@ -29,6 +31,14 @@ void KrvEvent::set_Edge(KrvEventHandle& handle, uint32_t edge_Code) { set_Edge_F
 
 void KrvEvent::set_Value(KrvEventHandle& handle, uint32_t mode, uint32_t value) {
   set_Value_Fields(handle.GetCb(), mode, value);
+}
+
+void KrvEvent::set_Edge(const std::string& signal_Name, uint32_t edge_Code) {
+  set_Edge_Fields(krv_Signal_Cb::Find_Or_Create(signal_Name), edge_Code);
+}
+
+void KrvEvent::set_Value(const std::string& signal_Name, uint32_t mode, uint32_t value) {
+  set_Value_Fields(krv_Signal_Cb::Find_Or_Create(signal_Name), mode, value);
 }
 
 bool KrvEvent::operator==(const KrvEvent& other) const {

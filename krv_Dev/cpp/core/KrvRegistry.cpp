@@ -6,6 +6,7 @@
 #include "krv_Wire.h"
 
 KrvRegistry::~KrvRegistry() {
+  for (krv_Cb* cb : other_Cbs) delete cb;
   for (auto& entry : signal_Cbs) delete entry.second;
   for (auto& entry : signals) delete entry.second;
   for (auto& entry : wires) delete entry.second;

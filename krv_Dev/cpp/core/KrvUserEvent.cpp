@@ -2,19 +2,27 @@
 #include "krv_Cb.h"
 
 namespace {
-// Asks the user's event for its value on behalf of its source.
-class krv_User_Event_Value : public krv_Value_Source {
+// The source of a user event: asks the event for its value.
+class krv_User_Event_Cb : public krv_User_Cb, private krv_Value_Source {
  public:
-  explicit krv_User_Event_Value(KrvUserEvent* e) : event(e) {}
-  uint32_t get_Source_Value() override { return event->value(); }
+  explicit krv_User_Event_Cb(KrvUserEvent* e) : krv_User_Cb(this), event(e) {}
 
  private:
+  uint32_t get_Source_Value() override { return event->value(); }
+
   KrvUserEvent* event;
 };
+
+// The source outlives the handle, since waits may still stand in its lists;
+// the registry keeps it for the run.
+krv_User_Cb* new_Source(KrvUserEvent* event) {
+  auto* source = new krv_User_Event_Cb(event);
+  krv_Keep_Source(source);
+  return source;
+}
 }  // namespace
 
-// The source outlives the handle: waits may still stand in its lists.
-KrvUserEvent::KrvUserEvent() : source(new krv_User_Cb(new krv_User_Event_Value(this))) {}
+KrvUserEvent::KrvUserEvent() : source(new_Source(this)) {}
 
 KrvUserEvent::KrvUserEvent(const std::string& signal_Name) : KrvUserEvent() { set_Sensitivity(signal_Name); }
 
@@ -24,7 +32,7 @@ KrvUserEvent::KrvUserEvent(const std::vector<std::string>& signal_Names) : KrvUs
 
 krv_Cb* KrvUserEvent::GetCb() { return source; }
 
-void KrvUserEvent::set_Sensitivity(const std::string& signal_Name) { source->set_Sensitivity({signal_Name}); }
+void KrvUserEvent::set_Sensitivity(const std::string& signal_Name) { source->set_Sensitivity(signal_Name); }
 
 void KrvUserEvent::set_Sensitivity(const std::vector<std::string>& signal_Names) {
   source->set_Sensitivity(signal_Names);

@@ -1,16 +1,30 @@
 #include "krv_Cb.h"
 
 #include "KrvConfig.h"
+#include "KrvCoreGlobals.h"
+#include "KrvRegistry.h"
 #include "KrvSched.h"
 #include "KrvTimeStep.h"
 #include "krv_Delay.h"
 #include "krv_Signal_Cb.h"
 
-krv_Cb::~krv_Cb() {
+krv_Cb::~krv_Cb() { discard_Waits(); }
+
+void krv_Cb::discard_Waits() {
   if (waiters == 0) return;
   krv_Print("Warning ***:krv_Cb  user | signal " + get_Name() + " scope finish before some process finished");
   for (krv_Monitor& head : heads)
     while (krv_Monitor* m = head.get_Next()) m->unlink();
+  waiters = 0;
+}
+
+void krv_Keep_Source(krv_Cb* source) {
+  if (KrvRegistry* registry = krv_Core().registry) {
+    registry->other_Cbs.push_back(source);
+    return;
+  }
+  static auto* before_Registry = new std::vector<krv_Cb*>();
+  before_Registry->push_back(source);
 }
 
 krv_Monitor* krv_Cb::add_Edge_Wait(uint32_t edge, KrvBase* object, KrvFunc function, const std::string& name) {
@@ -71,10 +85,17 @@ void krv_Cb::error(const std::string& message) {
   KrvConfig::stop_Simulation(false);
 }
 
+krv_User_Cb::~krv_User_Cb() { delete sensitivity; }
+
+// Every name gets a source of its own, even when the signal has one already.
 void krv_User_Cb::set_Sensitivity(const std::vector<std::string>& signal_Names) {
-  if (!sensitivity) sensitivity = new KrvFastList<krv_Cb*>();  // kept for the run
-  for (const std::string& name : signal_Names) sensitivity->pushBack(krv_Signal_Cb::Find_Or_Create(name));
+  if (!sensitivity) sensitivity = new KrvFastList<krv_Cb*>();
+  for (const std::string& name : signal_Names) sensitivity->pushBack(new krv_Signal_Cb(name));
   if (get_Waiters() > 0) watch_Sensitivity();
+}
+
+void krv_User_Cb::set_Sensitivity(const std::string& signal_Name) {
+  set_Sensitivity(std::vector<std::string>{signal_Name});
 }
 
 // One any-change wait per sensitivity signal, each queueing this source.

@@ -14,7 +14,9 @@ krv_Signal_Cb::krv_Signal_Cb(const std::string& name, int index) : krv_Cb("krv_S
   named_Event = record && record->is_Named_Event();
   one_Bit = record && record->get_Width() == 1 && !named_Event;
   if (record) record->event_Source = this;
-  if (KrvRegistry* registry = krv_Core().registry) registry->signal_Cbs.emplace(sig.GetName(), this);
+  // The first source of a name stays the one the name map gives.
+  KrvRegistry* registry = krv_Core().registry;
+  if (!registry || !registry->signal_Cbs.emplace(sig.GetName(), this).second) krv_Keep_Source(this);
 }
 
 krv_Signal_Cb* krv_Signal_Cb::Find_Or_Create(const std::string& name) {
@@ -22,7 +24,7 @@ krv_Signal_Cb* krv_Signal_Cb::Find_Or_Create(const std::string& name) {
     auto found = registry->signal_Cbs.find(name);
     if (found != registry->signal_Cbs.end()) return found->second;
   }
-  return new krv_Signal_Cb(name);  // kept for the run
+  return new krv_Signal_Cb(name);
 }
 
 std::string krv_Signal_Cb::get_Name() { return sig.GetName(); }
