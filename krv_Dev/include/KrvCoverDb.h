@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "KrvFieldValNames.h"
 #include "KrvRange.h"
 
+class KrvCoverMerge;
 class KrvMappedPool;
 
 // One record's index entry; exactly its 16-byte form in the index file.
@@ -94,8 +96,18 @@ class KrvCoverDb {
   const std::string& get_Index_Path() const { return index_Path; }
   // The index file's bytes for the current entries and strings.
   std::string index_Bytes() const;
+  // Reads an index file's bytes into entries and strings; what is wrong
+  // with them, or null when they are whole.
+  static const char* parse_Index(const std::string& bytes, std::deque<KrvCoverDbEntry>& entries,
+                                 std::vector<std::string>& strings);
+  // Where the entry's record ends in a pool of size bytes at data; 0 when the
+  // pool does not hold it whole or it does not fit its entry.
+  static uint64_t record_End(const unsigned char* data, uint64_t size, const KrvCoverDbEntry& entry,
+                             size_t string_Count);
 
  private:
+  friend class KrvCoverMerge;
+
   KrvCoverDb();
   bool load_Index();
   void check_Records();
@@ -113,6 +125,8 @@ class KrvCoverDb {
   // cannot be read is never overwritten); null when it is.
   const char* unsaved_Because = nullptr;
   bool index_Write_Reported = false;
+  // What this run began from, or what its last end of run left.
+  std::unique_ptr<KrvCoverMerge> merge;
 };
 
 #endif

@@ -10,6 +10,8 @@
 #include "KrvConfig.h"
 #include "KrvCoverFiles.h"
 #include "KrvCoverGlobals.h"
+#include "KrvCoverLock.h"
+#include "KrvCoverMerge.h"
 #include "KrvCoverSnapshots.h"
 #include "KrvMappedPool.h"
 #include "KrvUtil.h"
@@ -73,8 +75,11 @@ KrvCoverDb* KrvCoverDb::get_Instance() {
   return g.db;
 }
 
-KrvCoverDb::KrvCoverDb() {
+KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
   make_Dir_Path(krv_Cover_Work_Dir());
+  // No run ends meanwhile: the newest snapshot and the index are read as the
+  // pair its run wrote, and a relisting loses no name.
+  KrvCoverLock lock;
   KrvCoverSnapshots* snapshots = KrvCoverSnapshots::get_Instance();
   if (snapshots->is_Unreadable()) unsaved_Because = "its snapshot list could not be read";
   tidy_Work_Dir(snapshots);
@@ -111,21 +116,15 @@ KrvCoverDb::KrvCoverDb() {
     strings.clear();
   }
   check_Records();
+  merge->keep_Base(*this, base < 0 ? (listed.empty() ? "" : listed.back()) : listed[base]);
 }
 
 KrvCoverDb::~KrvCoverDb() { delete pool; }
 
-// The index: N entries of 16 bytes, M length-prefixed strings; every count
-// is checked against the bytes left, so a damaged file is reported whole.
-bool KrvCoverDb::load_Index() {
-  std::string bytes;
-  if (!krv_Read_File_Whole(index_Path, bytes)) {
-    if (krv_Last_Error_Missing()) return true;
-    krv_Print("Error ***: can't read the coverage index " + index_Path + ", " + krv_Last_Error_Text() +
-              "; the coverage database will not be saved");
-    unsaved_Because = unopened_Text;
-    return false;
-  }
+// Every count is checked against the bytes left, so a damaged file is
+// reported whole.
+const char* KrvCoverDb::parse_Index(const std::string& bytes, std::deque<KrvCoverDbEntry>& entries,
+                                    std::vector<std::string>& strings) {
   size_t pos = 0;
   auto take = [&](uint32_t& v) {
     if (bytes.size() - pos < 4) return false;
@@ -155,12 +154,53 @@ bool KrvCoverDb::load_Index() {
   if (!problem && pos != bytes.size()) problem = "bytes after the string table";
   for (const KrvCoverDbEntry& e : entries)
     if (!problem && e.name >= m) problem = "an entry names a missing string";
+  return problem;
+}
+
+// The index: N entries of 16 bytes, M length-prefixed strings.
+bool KrvCoverDb::load_Index() {
+  std::string bytes;
+  if (!krv_Read_File_Whole(index_Path, bytes)) {
+    if (krv_Last_Error_Missing()) return true;
+    krv_Print("Error ***: can't read the coverage index " + index_Path + ", " + krv_Last_Error_Text() +
+              "; the coverage database will not be saved");
+    unsaved_Because = unopened_Text;
+    return false;
+  }
+  const char* problem = parse_Index(bytes, entries, strings);
   if (!problem) return true;
   // Kept for inspection; this run writes a fresh index.
   std::rename(index_Path.c_str(), (index_Path + ".bad").c_str());
   krv_Print("Error ***: the coverage index " + index_Path + " is damaged (" + problem +
             "); it is kept as krv.dgn.bad and this run starts with an empty database");
   return false;
+}
+
+uint64_t KrvCoverDb::record_End(const unsigned char* data, uint64_t size, const KrvCoverDbEntry& e,
+                                size_t string_Count) {
+  auto holds = [&](uint64_t offset, uint64_t n) { return data && offset + n <= size; };
+  auto read_U32 = [&](uint64_t offset) {
+    uint32_t v = 0;
+    if (holds(offset, 4)) std::memcpy(&v, data + offset, 4);
+    return v;
+  };
+  uint64_t o = e.record_Offset;
+  bool ok = o >= sizeof(KrvCoverDbHeader) && holds(o, 4);
+  uint64_t r = ok ? read_U32(o) : 0;
+  ok = ok && holds(o, 8 + 8 * r);
+  uint64_t a = ok ? read_U32(o + 4 + 8 * r) : 0;
+  ok = ok && holds(o, 12 + 8 * r + 4 * a);
+  uint64_t f = ok ? read_U32(o + 8 + 8 * r + 4 * a) : 0;
+  uint64_t fields = o + 12 + 8 * r + 4 * a;
+  ok = ok && f >= 5 && holds(fields, 4 * f);
+  uint64_t b = ok ? read_U32(fields + 12) : 0;
+  uint64_t lists = ok ? read_U32(fields + 16) : 0;
+  ok = ok && f == 5 + 2 * lists && e.counter_Offset == 12 + 8 * r + 4 * a + 4 * f && holds(o, record_Size(r, a, f, b));
+  uint64_t names = 0;
+  for (uint64_t k = 0; ok && k < lists; ++k) names += read_U32(fields + 24 + 8 * k);
+  ok = ok && names == a;
+  for (uint64_t k = 0; ok && k < a; ++k) ok = read_U32(o + 8 + 8 * r + 4 * k) < string_Count;
+  return ok ? o + record_Size(r, a, f, b) : 0;
 }
 
 // Drops the entries whose record the pool does not hold whole, or that
@@ -170,25 +210,11 @@ void KrvCoverDb::check_Records() {
   std::vector<std::pair<uint64_t, uint64_t>> kept;
   std::deque<KrvCoverDbEntry> good;
   uint64_t end_Max = sizeof(KrvCoverDbHeader);
+  const auto* data = static_cast<const unsigned char*>(pool->get_Ptr(0));
   for (const KrvCoverDbEntry& e : entries) {
-    uint64_t o = e.record_Offset;
-    bool ok = o >= sizeof(KrvCoverDbHeader) && pool->holds(o, 4);
-    uint64_t r = ok ? read_U32(o) : 0;
-    ok = ok && pool->holds(o, 8 + 8 * r);
-    uint64_t a = ok ? read_U32(o + 4 + 8 * r) : 0;
-    ok = ok && pool->holds(o, 12 + 8 * r + 4 * a);
-    uint64_t f = ok ? read_U32(o + 8 + 8 * r + 4 * a) : 0;
-    uint64_t fields = o + 12 + 8 * r + 4 * a;
-    ok = ok && f >= 5 && pool->holds(fields, 4 * f);
-    uint64_t b = ok ? read_U32(fields + 12) : 0;
-    uint64_t lists = ok ? read_U32(fields + 16) : 0;
-    ok = ok && f == 5 + 2 * lists && e.counter_Offset == 12 + 8 * r + 4 * a + 4 * f &&
-         pool->holds(o, record_Size(r, a, f, b));
-    uint64_t names = 0;
-    for (uint64_t k = 0; ok && k < lists; ++k) names += read_U32(fields + 24 + 8 * k);
-    ok = ok && names == a;
-    for (uint64_t k = 0; ok && k < a; ++k) ok = read_U32(o + 8 + 8 * r + 4 * k) < strings.size();
-    uint64_t end = o + record_Size(r, a, f, b);
+    const uint64_t o = e.record_Offset;
+    const uint64_t end = record_End(data, pool->get_Size(), e, strings.size());
+    bool ok = end != 0;
     for (const auto& [from, to] : kept) ok = ok && (end <= from || o >= to);
     if (!ok) {
       krv_Print("Warning ***: the coverage record of " + get_String(e.name) + " in " + index_Path +
@@ -371,14 +397,21 @@ void KrvCoverDb::close() {
               (db->unsaved_Because ? db->unsaved_Because : unopened_Text));
     return;
   }
-  if (!db->write_Index()) return;
+  // Held until the run's pool is listed: another run that ends meanwhile
+  // merges with this run's snapshot instead of beside it.
+  KrvCoverLock lock;
   KrvCoverSnapshots* snapshots = KrvCoverSnapshots::get_Instance();
   // Runs that ended since this one began may have listed their pools.
   if (!snapshots->read_List()) return;
-  const uint32_t position = snapshots->add_Name(db->pool->get_Name());
+  const std::string own_Name = db->pool->get_Name();
+  if (!db->merge->is_Newest(snapshots->get_Names(), own_Name))
+    db->merge->add_Newest(*db, snapshots->get_Names().back());
+  if (!db->write_Index()) return;
+  const uint32_t position = snapshots->add_Name(own_Name);
   // The pool tells its place before the list names it: a list cut later, or
   // not written because the run was killed, leaves a pool that a later run
   // knows as finished and lists again. A mapped write outlives the process.
   db->write_U32(0, position);
   snapshots->write_List();
+  db->merge->keep_Base(*db, own_Name);
 }

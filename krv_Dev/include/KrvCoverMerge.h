@@ -1,0 +1,52 @@
+// Coverage that adds up across runs that overlap in time in one work
+// directory. A run keeps what it began from (its base); when, at its end, the
+// newest snapshot is another run's, the run adds to its own pool what the
+// runs that ended meanwhile added: per record of the same name and shape,
+// counters and hits become this run's + the newest's - the base's (kept
+// within their ranges), covered is counted again from the counters; records
+// that only the newest snapshot holds are copied in after this run's own.
+#ifndef KRV_COVER_MERGE_H
+#define KRV_COVER_MERGE_H
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "KrvCoverDb.h"
+
+// A pool's bytes and the index entries and strings that describe them.
+struct KrvCoverImage {
+  std::string name;  // the pool's file name; "" for none
+  std::string bytes;
+  std::deque<KrvCoverDbEntry> entries;
+  std::vector<std::string> strings;
+
+  // The first entry of that name; null when none.
+  const KrvCoverDbEntry* find(const std::string& entry_Name) const;
+  uint32_t read_U32(uint64_t offset) const;
+};
+
+class KrvCoverMerge {
+ public:
+  // What the run has now becomes its base: its pool's bytes, its entries and
+  // strings, and the snapshot name its pool stands for.
+  void keep_Base(const KrvCoverDb& db, const std::string& name);
+  // The base is the newest snapshot, or there is none: nothing to merge.
+  bool is_Newest(const std::vector<std::string>& listed, const std::string& own_Name) const;
+  // Adds the newest snapshot's counts (its pool and the current index) to
+  // the run's pool. A newest snapshot or index that cannot be used is
+  // reported and the run's pool stays as it is.
+  void add_Newest(KrvCoverDb& db, const std::string& newest);
+  const std::string& get_Base_Name() const { return base.name; }
+
+ private:
+  bool load_Newest(const KrvCoverDb& db, const std::string& newest, KrvCoverImage& image) const;
+  void merge_Record(KrvCoverDb& db, const KrvCoverDbEntry& own, const KrvCoverImage& newest,
+                    const KrvCoverDbEntry& theirs) const;
+  void copy_Record(KrvCoverDb& db, const KrvCoverImage& newest, const KrvCoverDbEntry& theirs) const;
+
+  KrvCoverImage base;
+};
+
+#endif
