@@ -6,7 +6,7 @@
 # not be loaded beside it.
 function(krv_add_bench target)
   add_library(${target} MODULE ${ARGN})
-  target_link_libraries(${target} PRIVATE krv_icarus krv_framework)
+  target_link_libraries(${target} PRIVATE krv_icarus krv_framework krv_warnings)
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".vpi")
   # Our tf_/acc_ routines bind inside the module even if another PLI library is loaded.
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
