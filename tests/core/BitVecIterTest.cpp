@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BitVecTestSupport.h"
 #include "KrvBitVec.h"
 #include "KrvBitVecIter.h"
 #include "KrvConfig.h"
@@ -14,15 +15,6 @@
 #include "KrvTestSim.h"
 
 namespace {
-
-using Words = std::vector<uint32_t>;
-
-KrvBitVec make(uint32_t width, const Words& words) {
-  KrvBitVec v(0, width);
-  for (uint32_t i = 0; i < words.size() && 32 * i < width; ++i)
-    v.SetRange(32 * i, std::min(32 * i + 31, width - 1), words[i]);
-  return v;
-}
 
 std::string direction(bool from_Most) { return from_Most ? "most -> list " : "list -> most"; }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "BitVecTestSupport.h"
 #include "KrvBitVec.h"
 #include "KrvCoreGlobals.h"
 #include "KrvTestSim.h"
@@ -15,16 +16,6 @@
 using testing::StartsWith;
 
 namespace {
-
-using Words = std::vector<uint32_t>;
-
-// A vector of the width holding the words, word 0 first.
-KrvBitVec make(uint32_t width, const Words& words) {
-  KrvBitVec v(0, width);
-  for (uint32_t i = 0; i < words.size() && 32 * i < width; ++i)
-    v.SetRange(32 * i, std::min(32 * i + 31, width - 1), words[i]);
-  return v;
-}
 
 // Width and every word; for an inline vector also the spare inline words,
 // which the 128-bit paths rely on being 0.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BitVecTestSupport.h"
 #include "KrvBitVec.h"
 #include "KrvBitVecText.h"
 #include "KrvConfig.h"
@@ -18,15 +19,6 @@
 using testing::HasSubstr;
 
 namespace {
-
-using Words = std::vector<uint32_t>;
-
-KrvBitVec make(uint32_t width, const Words& words) {
-  KrvBitVec v(0, width);
-  for (uint32_t i = 0; i < words.size() && 32 * i < width; ++i)
-    v.SetRange(32 * i, std::min(32 * i + 31, width - 1), words[i]);
-  return v;
-}
 
 KrvBitVec ones(uint32_t width) { return KrvBitVec(0, width).SetAllOnes(); }
 
