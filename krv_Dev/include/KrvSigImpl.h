@@ -38,6 +38,10 @@ class KrvSigImpl {
   void Force();
   void Release();
   void error(const std::string& message) const;
+  // For objects of other hardware languages: a Verilog object refuses them
+  // with a note and is left alone; an index past the width is an error.
+  void AssignStdEnumVal(uint32_t index, uint32_t value);
+  uint32_t GetStdEnumVal(uint32_t index);
 
   // The write phase: puts the queued value into the design.
   void write_Hdl_Value();
@@ -64,6 +68,7 @@ class KrvSigImpl {
   bool is_Queued() const;
   bool writable() const;
   void set_Masked_Bits(bool x);
+  void refuse_Std_Enum(uint32_t index, const char* method) const;
 
   bool bound = false;
   uint32_t width = 0;

@@ -30,6 +30,7 @@ class KrvBitVecRangeRef;
 class KrvBitVecFormat;
 class KrvBitVecTempPool;
 class KrvGen;
+class KrvSig;
 
 // Layout facts of one width; never changed once made.
 struct KrvBitVecSize {
@@ -147,7 +148,8 @@ class KrvBitVec {
   // A value from the generator: fill false assigns one gen value; fill true
   // fills from bit 0 up in chunks of the generator's width, a last partial
   // chunk cut to the bits left (width 0: one chunk over the whole vector).
-  void Generate(KrvGen& gen, bool fill);
+  // Virtual: a field class may generate its own way.
+  virtual void Generate(KrvGen& gen, bool fill);
 
   // Text forms. A returned text lives in a shared buffer that the next
   // conversion of the same kind overwrites: print or copy it at once.
@@ -234,6 +236,38 @@ class KrvBitVec {
   bool operator<=(uint32_t v) const { return !(*this > v); }
   bool operator>=(uint32_t v) const { return !(*this < v); }
 
+  // A signal operand: the signal's current 2-state value, exactly as the
+  // vector of that value would be (KrvBitVecSig.cpp). Construction takes
+  // the signal's width; assignment keeps this vector's width.
+  KrvBitVec(const KrvSig& signal);
+  KrvBitVec& operator=(const KrvSig& signal);
+  KrvBitVec& operator|(const KrvSig& b) const;
+  KrvBitVec& operator^(const KrvSig& b) const;
+  KrvBitVec& operator&(const KrvSig& b) const;
+  KrvBitVec& operator+(const KrvSig& b) const;
+  KrvBitVec& operator-(const KrvSig& b) const;
+  KrvBitVec& operator*(const KrvSig& b) const;
+  KrvBitVec& operator/(const KrvSig& b) const;
+  KrvBitVec& operator%(const KrvSig& b) const;
+  KrvBitVec& operator<<(const KrvSig& n) const;
+  KrvBitVec& operator>>(const KrvSig& n) const;
+  KrvBitVec& operator|=(const KrvSig& b);
+  KrvBitVec& operator^=(const KrvSig& b);
+  KrvBitVec& operator&=(const KrvSig& b);
+  KrvBitVec& operator+=(const KrvSig& b);
+  KrvBitVec& operator-=(const KrvSig& b);
+  KrvBitVec& operator*=(const KrvSig& b);
+  KrvBitVec& operator/=(const KrvSig& b);
+  KrvBitVec& operator%=(const KrvSig& b);
+  KrvBitVec& operator<<=(const KrvSig& n);
+  KrvBitVec& operator>>=(const KrvSig& n);
+  bool operator==(const KrvSig& b) const;
+  bool operator!=(const KrvSig& b) const;
+  bool operator<(const KrvSig& b) const;
+  bool operator>(const KrvSig& b) const;
+  bool operator<=(const KrvSig& b) const;
+  bool operator>=(const KrvSig& b) const;
+
   // The class's error block, then the internal-error stop.
   void Error(const std::string& message) const;
 
@@ -266,7 +300,19 @@ class KrvBitVec {
     std::memcpy(inline_Words, &low, sizeof low);
     inline_Words[2] = static_cast<uint32_t>(x >> 64);
   }
+  // The same for vectors of up to 64 bits, whose third inline word stays 0.
+  uint64_t load64() const {
+    uint64_t low;
+    std::memcpy(&low, inline_Words, sizeof low);
+    return low;
+  }
+  void store64(uint64_t x) { std::memcpy(inline_Words, &x, sizeof x); }
+  static uint64_t mask64_Of(uint32_t width) { return static_cast<uint64_t>(width_Masks[width]); }
   KrvBitVec& temp(uint32_t width, const KrvBitVec* other = nullptr) const;
+  // The hot path of a result of 1 to 96 bits: a slot of its ring takes x.
+  KrvBitVec& sized_Result(uint32_t width, u128 x, const KrvBitVec* other = nullptr) const;
+  // The same for 1 to 64 bits: two words to read and write instead of three.
+  KrvBitVec& sized_Result64(uint32_t width, uint64_t x, const KrvBitVec* other = nullptr) const;
 
   void init_Wide(uint32_t width);
   void release_Storage();

@@ -12,6 +12,7 @@
 #include "KrvBitVec.h"
 
 class KrvBitVecArrImpl;
+class KrvHdlMem;
 
 class KrvBitVecArr {
  public:
@@ -21,6 +22,10 @@ class KrvBitVecArr {
   ~KrvBitVecArr();
   KrvBitVecArr(const KrvBitVecArr&) = delete;
   KrvBitVecArr& operator=(const KrvBitVecArr&) = delete;
+  // Element k takes the 2-state value of word k of the memory, cut or
+  // zero-extended to the element width (KrvHdlMem::CopyToArr): an array
+  // shorter than the memory, or a handle that reaches no memory, is reported.
+  KrvBitVecArr& operator=(const KrvHdlMem& memory);
 
   // Replaces the elements by count zero elements of the width; lo and hi
   // are the range of Randomize.

@@ -40,7 +40,9 @@ class KrvConfig {
   static int32_t get_Error_Action() { return error_Action; }
   static const std::string& get_Output_Dir() { return output_Dir; }
   // Where the coverage work directory goes; empty: the current directory.
-  static void set_Output_Dir(const std::string& dir) { output_Dir = dir; }
+  // Creates the directory path; false when it cannot be made (the setting
+  // is kept all the same).
+  static bool set_Output_Dir(const std::string& dir);
   static void add_Event_Handler(KrvSimEventHandler* handler, unsigned code);
 
   // Writes the design hierarchy into the file.

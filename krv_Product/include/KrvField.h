@@ -30,6 +30,7 @@ class KrvField : public KrvBitVec {
   virtual uint32_t GetSize() const { return KrvBitVec::GetSize(); }
   // Generation by the field's record in the owner's generator; a bench field
   // class overrides it for the user kind. A field of width 0 is left alone.
+  // The generator kind calls the virtual Generate, which a field may override too.
   virtual void GenValue(void* user_Arg);
   // Cached value := the low 64 bits of the value.
   virtual bool refresh_Value();

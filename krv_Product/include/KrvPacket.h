@@ -46,6 +46,8 @@ class KrvPacket : public KrvField {
   // generator := gen, then every physical field generates with its record's
   // user argument.
   virtual void Generate(KrvBasePacketGenerator* gen);
+  // A packet still generates its whole value from one generator, as a vector.
+  using KrvField::Generate;
   virtual void pre_Generate() {}
   virtual void post_Bind() {}
   virtual void post_Generate() {}

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "KrvBitVec.h"
@@ -69,6 +70,14 @@ class KrvSig : public KrvEventHandle {
   KrvBitVec& operator=(const KrvBitVec& value);
   KrvBitVec& operator=(uint32_t value);
   KrvBitVec& operator=(const KrvSig& other);
+  // Decimal, or "0x"/"0X" hexadecimal text (KrvBitVec's text forms); a bad
+  // character is reported and reads as 0. Any char pointer, and not the
+  // literal 0, which stays a number.
+  template <class C, class = std::enable_if_t<std::is_same_v<C, char>>>
+  KrvBitVec& operator=(const C* text) {
+    return assign_Text(text);
+  }
+  KrvBitVec& operator=(const std::string& text) { return assign_Text(text.c_str()); }
   KrvSig& Assign(uint32_t value);
   KrvSig& Assign(const KrvBitVec& value);
   KrvSig& Assign(const KrvSig& other);
@@ -127,6 +136,7 @@ class KrvSig : public KrvEventHandle {
   // The record, or null after reporting a handle that names no signal.
   KrvSigImpl* checked() const;
   KrvBitVec& write_Whole();
+  KrvBitVec& assign_Text(const char* text);
 
   bool init_Flag = false;
   std::string name;

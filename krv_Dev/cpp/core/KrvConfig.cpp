@@ -120,6 +120,11 @@ void KrvConfig::set_Underscore(bool use, unsigned group) {
 
 void KrvConfig::set_Error_Action(int32_t action) { error_Action = action; }
 
+bool KrvConfig::set_Output_Dir(const std::string& dir) {
+  output_Dir = dir;
+  return make_Dir_Path(dir);
+}
+
 void KrvConfig::add_Event_Handler(KrvSimEventHandler* handler, unsigned code) {
   krv_Core().event_Handlers.emplace_back(handler, code);
 }

@@ -182,6 +182,14 @@ KrvBitVec& KrvSig::operator=(const KrvSig& other) {
   return write_Whole();
 }
 
+KrvBitVec& KrvSig::assign_Text(const char* text) {
+  if (!checked()) return no_Signal_Value();
+  const KrvBitVec& value = krv_Str_Converter.Convert(text);
+  if (!text) return record->vector();  // reported by the converter; nothing to write
+  record->vector() = value;
+  return write_Whole();
+}
+
 KrvSig& KrvSig::Assign(uint32_t v) {
   *this = v;
   return *this;

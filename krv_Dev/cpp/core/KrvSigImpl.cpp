@@ -1,6 +1,7 @@
 #include "KrvSigImpl.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
@@ -258,6 +259,25 @@ void KrvSigImpl::error(const std::string& message) const {
   krv_Print("time is " + get_Sim_Time_Str());
   krv_Print("stop simulation");
   KrvConfig::stop_Simulation(false);
+}
+
+// The note has no line end: the console holds it until the next line ends.
+void KrvSigImpl::refuse_Std_Enum(uint32_t index, const char* method) const {
+  if (index >= width) {
+    error("Index " + std::to_string(index) + " is out of range for " + method);
+    return;
+  }
+  const std::string note = std::string("method ") + method + " not supported for verilog";
+  std::cout << note;
+  KrvConfig::get_Log_Stream() << note << std::flush;
+  KrvConfig::check_Log();
+}
+
+void KrvSigImpl::AssignStdEnumVal(uint32_t index, uint32_t /*value*/) { refuse_Std_Enum(index, "AssignStdEnumVal"); }
+
+uint32_t KrvSigImpl::GetStdEnumVal(uint32_t index) {
+  refuse_Std_Enum(index, "GetStdEnumVal");
+  return 0;
 }
 
 void flush_Hdl_Writes() {

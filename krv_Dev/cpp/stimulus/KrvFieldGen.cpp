@@ -45,7 +45,7 @@ void KrvField::GenValue(void* /*user_Arg*/) {
       break;
     case krv_By_Generator:
       if (info->value_Gen)
-        KrvBitVec::Generate(*info->value_Gen, info->fill != 0);
+        Generate(*info->value_Gen, info->fill != 0);  // a bench field's own, when it has one
       else
         owner->GetGenerator()->error("field " + info->name + " has no value generator");
       break;
