@@ -12,8 +12,13 @@ class krv_Cover_Query;
 
 class krv_Cover_Cross : public krv_Cover {
  public:
-  explicit krv_Cover_Cross(KrvCoverCross* handle) : krv_Cover("KrvCoverCross"), handle(handle) {}
+  explicit krv_Cover_Cross(KrvCoverCross* handle) : krv_Cover("KrvCoverCross"), handles{handle} {}
   ~krv_Cover_Cross() override;
+
+  // Handles that share the cover; it samples through the oldest one left.
+  void add_Handle(KrvCoverCross* handle) { handles.push_back(handle); }
+  // True when the handle was the last one: the caller releases the cover.
+  bool drop_Handle(KrvCoverCross* handle);
 
   void init(const std::string& cover_Name, const KrvEvent& sample_Event, const KrvFastList<KrvRange>& items,
             bool load);
@@ -51,7 +56,7 @@ class krv_Cover_Cross : public krv_Cover {
   bool bin_Of(const KrvFastList<uint32_t>& point, uint32_t& bin, bool sampling = false);
   bool item_Ok(uint32_t item);
 
-  KrvCoverCross* handle;
+  std::vector<KrvCoverCross*> handles;
   KrvFastList<KrvRange> item_Ranges;
   KrvFastList<uint32_t> item_Sizes;
   uint32_t item_Count = 0;

@@ -25,22 +25,26 @@ struct krv_Cover_Item {
 
 class krv_Cover_Item_Manager {
  public:
-  explicit krv_Cover_Item_Manager(KrvCoverCrossAuto* handle) : handle(handle) {}
+  krv_Cover_Item_Manager() = default;
   krv_Cover_Item_Manager(const krv_Cover_Item_Manager&) = delete;
   krv_Cover_Item_Manager& operator=(const krv_Cover_Item_Manager&) = delete;
 
   void add_Item(const std::string& signal, const std::string& item);
   void add_Item(KrvCoverSource* source, const std::string& item);
-  void start(const std::string& name, const KrvEvent& sample);
+  // Every handle that shares the items shares the cover too: any one of them starts it.
+  void start(KrvCoverCrossAuto& handle, const std::string& name, const KrvEvent& sample);
   KrvFastList<uint32_t>& exp();
 
   bool is_Started() const { return started; }
+  const std::string& get_Name() const { return cover_Name; }
   uint32_t get_Items() const { return static_cast<uint32_t>(items.getSize()); }
   const krv_Cover_Item& get_Item(uint32_t i) const { return items[i]; }
 
+  // The error block of the cover's handle; it takes the stop path.
+  void error(const std::string& message);
+
  private:
   bool refuse_After_Start();
-  void error(const std::string& message);
 
   KrvFastList<krv_Cover_Item> items;
   std::deque<KrvSig> signals;  // a deque keeps their addresses
@@ -49,7 +53,6 @@ class krv_Cover_Item_Manager {
   KrvEvent sample;
   bool started = false;
   std::string cover_Name;
-  KrvCoverCrossAuto* handle;
 };
 
 #endif

@@ -66,6 +66,11 @@ class KrvCoverCross {
   krv_Cover* get_Impl() const;
 
  protected:
+  // This handle becomes one more handle of other's cover: both reach the same
+  // bins and the cover samples while either exists. This handle's own cover
+  // is dropped.
+  void share_Cover(KrvCoverCross& other);
+
   KrvFastList<uint32_t> exp_List;
 
  private:

@@ -4,6 +4,7 @@
 #define KRV_COVER_CROSS_AUTO_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "KrvCoverCross.h"
@@ -39,12 +40,18 @@ class KrvCoverCrossAuto : public KrvCoverCross {
   // Makes the cover; it always continues the counts of the database.
   void start(const std::string& name, const KrvEvent& sample, bool load = true);
 
+  // This handle becomes a second handle of other's cover, as the out form
+  // of GetCoverage makes it: the same items and counts, and the cover
+  // samples while either handle exists. A handle that is started already is
+  // refused with an error: false.
+  bool assign_From(KrvCoverCrossAuto& other);
+
   bool is_Started() const;
   uint32_t get_Items() const;
   std::string get_Item_Name(uint32_t item) const;
 
  private:
-  krv_Cover_Item_Manager* items;
+  std::shared_ptr<krv_Cover_Item_Manager> items;  // shared with the handles of the same cover
 };
 
 #endif

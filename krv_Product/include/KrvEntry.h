@@ -86,11 +86,13 @@ bool GetJittery_Clk(krv_Jittery_Clk& out, const std::string& name, uint32_t inde
 KrvEvent GetEvent(const std::string& name, uint32_t index = 0xFFFFFFFFu);
 bool GetEvent(KrvEvent& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
 
-// The covers that "KRV_COVERAGE:" lines started; they belong to the run. A
-// cover handle cannot be copied (the copy's end would stop the cover), so
-// there is no form that copies one out.
+// The covers that "KRV_COVERAGE:" lines started; they belong to the run.
 KrvCoverCrossAuto* GetCoverage(const std::string& name, uint32_t index = 0xFFFFFFFFu);
 KrvCoverCrossAuto* GetCoverage(const char* name, uint32_t index = 0xFFFFFFFFu);
 bool GetCoverage(KrvCoverCrossAuto*& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
+// out becomes a second handle of the stored cover (KrvCoverCrossAuto::
+// assign_From): either handle may be destroyed first without stopping the
+// other's counts. A started out is refused with an error.
+bool GetCoverage(KrvCoverCrossAuto& out, const std::string& name, uint32_t index = 0xFFFFFFFFu);
 
 #endif

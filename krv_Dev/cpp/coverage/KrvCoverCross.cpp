@@ -4,7 +4,17 @@
 #include "krv_Cover_Cross.h"
 
 KrvCoverCross::KrvCoverCross() : impl(new krv_Cover_Cross(this)) {}
-KrvCoverCross::~KrvCoverCross() { krv_Cover::release(impl); }
+// Only the last handle of a shared cover ends its sampling.
+KrvCoverCross::~KrvCoverCross() {
+  if (impl->drop_Handle(this)) krv_Cover::release(impl);
+}
+
+void KrvCoverCross::share_Cover(KrvCoverCross& other) {
+  if (other.impl == impl) return;
+  if (impl->drop_Handle(this)) krv_Cover::release(impl);
+  impl = other.impl;
+  impl->add_Handle(this);
+}
 
 void KrvCoverCross::init(const std::string& name, KrvEventHandle& sig, const KrvFastList<KrvRange>& items,
                          bool load) {

@@ -10,6 +10,11 @@ krv_Cover_Cross::~krv_Cover_Cross() {
   for (int i = 0; i < queries.getSize(); ++i) delete queries[i];
 }
 
+bool krv_Cover_Cross::drop_Handle(KrvCoverCross* handle) {
+  handles.erase(std::remove(handles.begin(), handles.end(), handle), handles.end());
+  return handles.empty();
+}
+
 void krv_Cover_Cross::init(const std::string& cover_Name, const KrvEvent& sample_Event,
                            const KrvFastList<KrvRange>& items, bool load) {
   if (!begin_Init(cover_Name)) return;
@@ -76,9 +81,9 @@ void krv_Cover_Cross::point_Of(uint32_t bin, KrvFastList<uint32_t>& point) const
 
 void krv_Cover_Cross::eval_Exp() {
   set_Method(method_Eval_Exp);
-  if (!attached) return;
+  if (!attached || handles.empty()) return;
   if (!check_Init()) return;
-  const KrvFastList<uint32_t>& point = handle->exp();
+  const KrvFastList<uint32_t>& point = handles.front()->exp();
   set_Method(method_Eval_Exp);
   uint32_t bin;
   if (!bin_Of(point, bin, true)) return;

@@ -38,7 +38,8 @@ void krv_Cover_Item_Manager::add_Item(KrvCoverSource* source, const std::string&
   items.pushBack(it);
 }
 
-void krv_Cover_Item_Manager::start(const std::string& name, const KrvEvent& sample_Event) {
+void krv_Cover_Item_Manager::start(KrvCoverCrossAuto& handle, const std::string& name,
+                                   const KrvEvent& sample_Event) {
   if (started) {
     error("the cover is started already");
     return;
@@ -59,7 +60,7 @@ void krv_Cover_Item_Manager::start(const std::string& name, const KrvEvent& samp
     }
     item_Ranges.pushBack(it.range);
   }
-  handle->KrvCoverCross::init(name, sample, item_Ranges, true);
+  handle.KrvCoverCross::init(name, sample, item_Ranges, true);
   started = true;
 }
 

@@ -171,3 +171,8 @@ KrvCoverCrossAuto* GetCoverage(const char* name, uint32_t index) {
 bool GetCoverage(KrvCoverCrossAuto*& out, const std::string& name, uint32_t index) {
   return get_Out(ext_Coverage_Entry, "Coverage", out, name, index);
 }
+bool GetCoverage(KrvCoverCrossAuto& out, const std::string& name, uint32_t index) {
+  KrvCoverCrossAuto* stored = nullptr;
+  if (!find_Exact(ext_Coverage_Entry, "Coverage", stored, name, index)) return false;
+  return out.assign_From(*stored);
+}
