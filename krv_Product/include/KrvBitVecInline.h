@@ -36,6 +36,20 @@ inline KrvBitVec& KrvBitVec::temp(uint32_t width, const KrvBitVec* other) const 
   return krv_Bit_Vec_Temps.take(width, this, other);
 }
 
+// The value is worked out before the slot is taken, so that taking it (a
+// store to the ring counter) does not make the compiler read the operands again.
+inline KrvBitVec& KrvBitVec::sized_Result(uint32_t width, u128 x, const KrvBitVec* other) const {
+  KrvBitVec& r = krv_Bit_Vec_Temps.take_Sized(width, this, other);
+  r.store(x);
+  return r;
+}
+
+inline KrvBitVec& KrvBitVec::sized_Result64(uint32_t width, uint64_t x, const KrvBitVec* other) const {
+  KrvBitVec& r = krv_Bit_Vec_Temps.take_Sized(width, this, other);
+  r.store64(x);
+  return r;
+}
+
 inline KrvBitVec& KrvBitVec::operator=(const KrvBitVec& other) {
   if (!both_Inline(other)) {
     assign_Wide(other);
@@ -73,15 +87,19 @@ inline void KrvBitVec::SetBit(uint32_t i, bool value) {
 
 inline KrvBitVec& KrvBitVec::GetRange(uint32_t a, uint32_t b) const {
   uint32_t lo = std::min(a, b), hi = std::max(a, b);
-  if (hi >= size || !is_Inline()) return range_Wide(lo, hi);
   uint32_t width = hi - lo + 1;
-  KrvBitVec& r = temp(width);
-  r.store((load() >> lo) & mask_Of(width));
-  return r;
+  if (hi < size && size <= 64) return sized_Result64(width, (load64() >> lo) & mask64_Of(width));
+  if (hi >= size || !is_Inline()) return range_Wide(lo, hi);
+  return sized_Result(width, (load() >> lo) & mask_Of(width));
 }
 
 inline void KrvBitVec::SetRange(uint32_t a, uint32_t b, uint32_t value) {
   uint32_t lo = std::min(a, b), hi = std::max(a, b);
+  if (hi < size && size <= 64) {
+    uint64_t field = mask64_Of(hi - lo + 1) << lo;
+    store64((load64() & ~field) | ((uint64_t{value} << lo) & field));
+    return;
+  }
   if (hi >= size || !is_Inline()) {
     set_Range_Wide(lo, hi, KrvBitVec(value, 32));
     return;
@@ -113,122 +131,123 @@ inline KrvBitVecFormat& KrvBitVec::Format(uint32_t mode) const {
 }
 
 inline KrvBitVec& KrvBitVec::Concat(const KrvBitVec& b) const {
-  if (!both_Inline(b) || size + b.size > inline_Bits) return concat_Wide(b);
-  KrvBitVec& r = temp(size + b.size, &b);
-  r.store(load() | b.load() << size);
-  return r;
+  // Counted in 64 bits: a sum within the inline words means both operands are inline.
+  uint64_t width = uint64_t{size} + b.size;
+  if (width - 1 >= inline_Bits) return concat_Wide(b);
+  // At 64 bits b is empty, and a shift by 0 keeps it so.
+  if (width <= 64) return sized_Result64(static_cast<uint32_t>(width), load64() | b.load64() << (size & 63), &b);
+  return sized_Result(static_cast<uint32_t>(width), load() | b.load() << size, &b);
 }
 
-// Vector operands.
+// Vector operands. Results of up to 64 bits are worked on as one 64-bit
+// number, up to 96 bits as a 128-bit one; one unsigned compare also sends
+// width 0 (whose ring holds 32-bit vectors) to the word loops.
 
 inline KrvBitVec& KrvBitVec::operator|(const KrvBitVec& b) const {
-  if (!both_Inline(b)) return combine_Wide(Op::Or, b);
-  KrvBitVec& r = temp(std::max(size, b.size), &b);
-  r.store(load() | b.load());
-  return r;
+  uint32_t width = std::max(size, b.size);
+  if (width - 1 < 64) return sized_Result64(width, load64() | b.load64(), &b);
+  if (width - 1 >= inline_Bits) return combine_Wide(Op::Or, b);
+  return sized_Result(width, load() | b.load(), &b);
 }
 
 inline KrvBitVec& KrvBitVec::operator^(const KrvBitVec& b) const {
-  if (!both_Inline(b)) return combine_Wide(Op::Xor, b);
-  KrvBitVec& r = temp(std::max(size, b.size), &b);
-  r.store(load() ^ b.load());
-  return r;
+  uint32_t width = std::max(size, b.size);
+  if (width - 1 < 64) return sized_Result64(width, load64() ^ b.load64(), &b);
+  if (width - 1 >= inline_Bits) return combine_Wide(Op::Xor, b);
+  return sized_Result(width, load() ^ b.load(), &b);
 }
 
 inline KrvBitVec& KrvBitVec::operator&(const KrvBitVec& b) const {
-  if (!both_Inline(b)) return combine_Wide(Op::And, b);
-  KrvBitVec& r = temp(std::min(size, b.size), &b);
-  r.store(load() & b.load());
-  return r;
+  uint32_t width = std::min(size, b.size);
+  uint32_t wider = std::max(size, b.size);
+  if (width == 0 || wider > inline_Bits) return combine_Wide(Op::And, b);
+  // Only the narrower operand's bits can survive.
+  if (width <= 64) return sized_Result64(width, load64() & b.load64(), &b);
+  return sized_Result(width, load() & b.load(), &b);
 }
 
 inline KrvBitVec& KrvBitVec::operator+(const KrvBitVec& b) const {
-  if (!both_Inline(b)) return combine_Wide(Op::Add, b);
-  KrvBitVec& r = temp(std::max({size, b.size, 32u}), &b);
-  r.store((load() + b.load()) & mask_Of(size));
-  return r;
+  uint32_t wider = std::max(size, b.size);
+  if (wider <= 64) return sized_Result64(std::max(wider, 32u), (load64() + b.load64()) & mask64_Of(size), &b);
+  if (wider > inline_Bits) return combine_Wide(Op::Add, b);
+  return sized_Result(wider, (load() + b.load()) & mask_Of(size), &b);
 }
 
 inline KrvBitVec& KrvBitVec::operator-(const KrvBitVec& b) const {
-  if (!both_Inline(b)) return combine_Wide(Op::Sub, b);
-  KrvBitVec& r = temp(std::max({size, b.size, 32u}), &b);
-  r.store((load() - b.load()) & mask_Of(size));
-  return r;
+  uint32_t wider = std::max(size, b.size);
+  if (wider <= 64) return sized_Result64(std::max(wider, 32u), (load64() - b.load64()) & mask64_Of(size), &b);
+  if (wider > inline_Bits) return combine_Wide(Op::Sub, b);
+  return sized_Result(wider, (load() - b.load()) & mask_Of(size), &b);
 }
 
 inline KrvBitVec& KrvBitVec::operator*(const KrvBitVec& b) const { return *this * b.ToUint(); }
 
 inline KrvBitVec& KrvBitVec::operator~() const {
-  if (!is_Inline()) return *this ^ KrvBitVec(0, size).SetAllOnes();
-  KrvBitVec& r = temp(size);
-  r.store(~load() & mask_Of(size));
-  return r;
+  if (size == 0) return temp(0) = 0u;
+  if (size <= 64) return sized_Result64(size, ~load64() & mask64_Of(size));
+  if (!is_Inline()) {
+    KrvBitVec& r = temp(size);
+    r = *this;
+    return r.Invert();
+  }
+  return sized_Result(size, ~load() & mask_Of(size));
 }
 
 // Number operands: the number counts as a 32-bit vector.
 
 inline KrvBitVec& KrvBitVec::operator|(uint32_t v) const {
+  if (size <= 64) return sized_Result64(std::max(size, 32u), load64() | v);
   if (!is_Inline()) return combine_Wide(Op::Or, KrvBitVec(v, 32));
-  KrvBitVec& r = temp(std::max(size, 32u));
-  r.store(load() | v);
-  return r;
+  return sized_Result(size, load() | v);
 }
 
 inline KrvBitVec& KrvBitVec::operator^(uint32_t v) const {
+  if (size <= 64) return sized_Result64(std::max(size, 32u), load64() ^ v);
   if (!is_Inline()) return combine_Wide(Op::Xor, KrvBitVec(v, 32));
-  KrvBitVec& r = temp(std::max(size, 32u));
-  r.store(load() ^ v);
-  return r;
+  return sized_Result(size, load() ^ v);
 }
 
 inline KrvBitVec& KrvBitVec::operator&(uint32_t v) const {
-  KrvBitVec& r = temp(std::min(size, 32u));
-  r.store(words[0] & v);
-  return r;
+  if (size == 0) return temp(0) = 0u;
+  return sized_Result64(std::min(size, 32u), words[0] & v);
 }
 
 inline KrvBitVec& KrvBitVec::operator+(uint32_t v) const {
+  if (size <= 64) return sized_Result64(std::max(size, 32u), (load64() + v) & mask64_Of(size));
   if (!is_Inline()) return combine_Wide(Op::Add, KrvBitVec(v, 32));
-  KrvBitVec& r = temp(std::max(size, 32u));
-  r.store((load() + v) & mask_Of(size));
-  return r;
+  return sized_Result(size, (load() + v) & mask_Of(size));
 }
 
 inline KrvBitVec& KrvBitVec::operator-(uint32_t v) const {
+  if (size == 0) return temp(0) = 0u;
+  if (size <= 64) return sized_Result64(size, (load64() - v) & mask64_Of(size));
   if (!is_Inline()) return combine_Wide(Op::Sub, KrvBitVec(v, 32));
-  KrvBitVec& r = temp(size);
-  r.store((load() - v) & mask_Of(size));
-  return r;
+  return sized_Result(size, (load() - v) & mask_Of(size));
 }
 
-inline KrvBitVec& KrvBitVec::operator*(uint32_t v) const {
-  KrvBitVec& r = temp(32);
-  r.store(words[0] * v);
-  return r;
-}
+inline KrvBitVec& KrvBitVec::operator*(uint32_t v) const { return sized_Result64(32, words[0] * v); }
 
+// Width 0 takes the slow way too: its 32-bit slot shifts a 0.
 inline KrvBitVec& KrvBitVec::operator<<(uint32_t n) const {
-  if (!is_Inline()) {
+  if (size - 1 < 64) return sized_Result64(size, n >= size ? 0 : (load64() << n) & mask64_Of(size));
+  if (size - 1 >= inline_Bits) {
     KrvBitVec& r = temp(size);
     r = *this;
     r.shift_Left_Wide(n);
     return r;
   }
-  KrvBitVec& r = temp(size);
-  r.store(n >= size ? 0 : (load() << n) & mask_Of(size));
-  return r;
+  return sized_Result(size, n >= size ? 0 : (load() << n) & mask_Of(size));
 }
 
 inline KrvBitVec& KrvBitVec::operator>>(uint32_t n) const {
-  if (!is_Inline()) {
+  if (size - 1 < 64) return sized_Result64(size, n >= size ? 0 : load64() >> n);
+  if (size - 1 >= inline_Bits) {
     KrvBitVec& r = temp(size);
     r = *this;
     r.shift_Right_Wide(n);
     return r;
   }
-  KrvBitVec& r = temp(size);
-  r.store(n >= size ? 0 : load() >> n);
-  return r;
+  return sized_Result(size, n >= size ? 0 : load() >> n);
 }
 
 // Compound assignments.
@@ -278,11 +297,35 @@ inline KrvBitVec& KrvBitVec::operator-=(const KrvBitVec& b) {
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator|=(uint32_t v) { return *this |= KrvBitVec(v, 32); }
-inline KrvBitVec& KrvBitVec::operator^=(uint32_t v) { return *this ^= KrvBitVec(v, 32); }
-inline KrvBitVec& KrvBitVec::operator&=(uint32_t v) { return *this &= KrvBitVec(v, 32); }
-inline KrvBitVec& KrvBitVec::operator+=(uint32_t v) { return *this += KrvBitVec(v, 32); }
-inline KrvBitVec& KrvBitVec::operator-=(uint32_t v) { return *this -= KrvBitVec(v, 32); }
+inline KrvBitVec& KrvBitVec::operator|=(uint32_t v) {
+  if (!is_Inline()) return *this |= KrvBitVec(v, 32);
+  store((load() | v) & mask_Of(size));
+  return *this;
+}
+
+inline KrvBitVec& KrvBitVec::operator^=(uint32_t v) {
+  if (!is_Inline()) return *this ^= KrvBitVec(v, 32);
+  store((load() ^ v) & mask_Of(size));
+  return *this;
+}
+
+inline KrvBitVec& KrvBitVec::operator&=(uint32_t v) {
+  if (!is_Inline()) return *this &= KrvBitVec(v, 32);
+  store(load() & v);
+  return *this;
+}
+
+inline KrvBitVec& KrvBitVec::operator+=(uint32_t v) {
+  if (!is_Inline()) return *this += KrvBitVec(v, 32);
+  store((load() + v) & mask_Of(size));
+  return *this;
+}
+
+inline KrvBitVec& KrvBitVec::operator-=(uint32_t v) {
+  if (!is_Inline()) return *this -= KrvBitVec(v, 32);
+  store((load() - v) & mask_Of(size));
+  return *this;
+}
 
 inline KrvBitVec& KrvBitVec::operator*=(uint32_t v) {
   if (size > 0) words[0] = (words[0] * v) & (size < 32 ? static_cast<uint32_t>(mask_Of(size)) : ~0u);
@@ -310,12 +353,16 @@ inline KrvBitVec& KrvBitVec::operator>>=(uint32_t n) {
 // Compares.
 
 inline bool KrvBitVec::operator==(const KrvBitVec& b) const {
-  if (!both_Inline(b)) return compare_Wide(b) == 0;
+  uint32_t wider = std::max(size, b.size);
+  if (wider <= 64) return load64() == b.load64();
+  if (wider > inline_Bits) return compare_Wide(b) == 0;
   return load() == b.load();
 }
 
 inline bool KrvBitVec::operator<(const KrvBitVec& b) const {
-  if (!both_Inline(b)) return compare_Wide(b) < 0;
+  uint32_t wider = std::max(size, b.size);
+  if (wider <= 64) return load64() < b.load64();
+  if (wider > inline_Bits) return compare_Wide(b) < 0;
   return load() < b.load();
 }
 

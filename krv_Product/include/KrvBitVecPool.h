@@ -23,15 +23,24 @@ class KrvBitVecTempPool {
   // The next slot of the width's ring, skipping the operands of the operation
   // that takes it, so that a result never overwrites what it is made from.
   KrvBitVec& take(uint32_t width, const KrvBitVec* keep1 = nullptr, const KrvBitVec* keep2 = nullptr);
+  // The same for a width the caller knows to be 1 to 96: the operators' hot path.
+  KrvBitVec& take_Sized(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2 = nullptr);
 
   // Counters 0, every vector 0, the width-0 and general rings 32 bits wide.
   void reset();
 
  private:
+  // A slot is a whole cache line, so that finding one is a shift, not a multiply.
+  struct alignas(64) Slot {
+    KrvBitVec value;
+  };
+
   KrvBitVec& take_Other(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2);
+  // The slot after an operand that the ring came round to.
+  KrvBitVec& skip_Operand(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2);
 
   KrvBitVec general[ring_Size];
-  KrvBitVec by_Size[sized_Rings][ring_Size];
+  Slot by_Size[sized_Rings][ring_Size];
   uint32_t next_By_Size[sized_Rings] = {};
   uint32_t next_General = 0;
 };
@@ -58,14 +67,16 @@ extern KrvBitVecScratch krv_Bit_Vec_Scratch;
 // reference-proxy rings (mask 0). For test suites that run many simulations.
 void krv_Bit_Vec_Pools_Reset();
 
+inline KrvBitVec& KrvBitVecTempPool::take_Sized(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2) {
+  KrvBitVec* slot = &by_Size[width][next_By_Size[width]++ % ring_Size].value;
+  if (__builtin_expect(slot == keep1 || slot == keep2, 0)) return skip_Operand(width, keep1, keep2);
+  return *slot;
+}
+
 inline KrvBitVec& KrvBitVecTempPool::take(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2) {
   // Width 0 wraps to the top and goes the slow way too.
   if (width - 1 >= KrvBitVec::inline_Bits) return take_Other(width, keep1, keep2);
-  KrvBitVec* ring = by_Size[width];
-  uint32_t& next = next_By_Size[width];
-  KrvBitVec* slot = &ring[next++ % ring_Size];
-  while (slot == keep1 || slot == keep2) slot = &ring[next++ % ring_Size];
-  return *slot;
+  return take_Sized(width, keep1, keep2);
 }
 
 #endif

@@ -16,19 +16,26 @@ __attribute__((init_priority(150))) KrvBitVecStrBuffers krv_Bit_Vec_Str;
 
 KrvBitVecTempPool::KrvBitVecTempPool() {
   for (uint32_t width = 1; width < sized_Rings; ++width) {
-    for (KrvBitVec& slot : by_Size[width]) {
-      slot.Resize(width);
-      slot.size_Locked = true;
+    for (Slot& slot : by_Size[width]) {
+      slot.value.Resize(width);
+      slot.value.size_Locked = true;
     }
   }
 }
 
+KrvBitVec& KrvBitVecTempPool::skip_Operand(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2) {
+  uint32_t& next = next_By_Size[width];
+  KrvBitVec* slot = &by_Size[width][next++ % ring_Size].value;
+  while (slot == keep1 || slot == keep2) slot = &by_Size[width][next++ % ring_Size].value;
+  return *slot;
+}
+
 KrvBitVec& KrvBitVecTempPool::take_Other(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2) {
   bool general_Ring = width > 0;
-  KrvBitVec* ring = general_Ring ? general : by_Size[0];
   uint32_t& next = general_Ring ? next_General : next_By_Size[0];
-  KrvBitVec* slot = &ring[next++ % ring_Size];
-  while (slot == keep1 || slot == keep2) slot = &ring[next++ % ring_Size];
+  auto at = [&](uint32_t i) { return general_Ring ? &general[i % ring_Size] : &by_Size[0][i % ring_Size].value; };
+  KrvBitVec* slot = at(next++);
+  while (slot == keep1 || slot == keep2) slot = at(next++);
   // The width-0 ring holds 32-bit vectors, whatever a user did to one.
   slot->Resize(general_Ring ? width : 32);
   return *slot;
@@ -36,14 +43,14 @@ KrvBitVec& KrvBitVecTempPool::take_Other(uint32_t width, const KrvBitVec* keep1,
 
 void KrvBitVecTempPool::reset() {
   for (uint32_t width = 0; width < sized_Rings; ++width) {
-    for (KrvBitVec& slot : by_Size[width]) slot.Clear();
+    for (Slot& slot : by_Size[width]) slot.value.Clear();
     next_By_Size[width] = 0;
   }
   for (KrvBitVec& slot : general) {
     slot.Resize(32);
     slot.Clear();
   }
-  for (KrvBitVec& slot : by_Size[0]) slot.Resize(32);
+  for (Slot& slot : by_Size[0]) slot.value.Resize(32);
   next_General = 0;
 }
 
