@@ -89,6 +89,13 @@ PLI_INT32 tf_dostop(void);
 PLI_INT32 tf_dofinish(void);
 // Memory node of argument n of the current task call.
 p_tfnodeinfo tf_nodeinfo(PLI_INT32 n, p_tfnodeinfo info);
+// Keeps word `word` of a tf_nodeinfo memory image in step with the design, for
+// a simulator whose image is a copy: krv_mem_fetch before the framework reads
+// the word's bytes, krv_mem_store after it wrote them (the design has the word
+// before the simulator goes on). Not IEEE 1364: the framework's own addition.
+#define krv_mem_fetch 0
+#define krv_mem_store 1
+void krv_Mem_Word(PLI_BYTE8* image, PLI_INT32 word, PLI_INT32 access);
 // Work area per task instance.
 PLI_INT32 tf_setworkarea(void* area);
 void* tf_getworkarea(void);

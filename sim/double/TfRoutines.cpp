@@ -124,6 +124,12 @@ p_tfnodeinfo tf_nodeinfo(PLI_INT32 n, p_tfnodeinfo info) {
   return info;
 }
 
+// The double's image is its storage: nothing to bring up to date, only recorded.
+void krv_Mem_Word(PLI_BYTE8* /*image*/, PLI_INT32 word, PLI_INT32 access) {
+  const char* what = access == krv_mem_fetch ? "fetch " : access == krv_mem_store ? "store " : "access? ";
+  sim().record("krv_Mem_Word", nullptr, what + std::to_string(word));
+}
+
 PLI_INT32 tf_setworkarea(void* area) {
   sim().record("tf_setworkarea", nullptr);
   TaskCall* t = sim().workAreaTask();

@@ -7,6 +7,7 @@
 #define KRV_ICARUS_STATE_H
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,17 @@ struct IcarusInstance {
   bool args_read = false;
   std::vector<vpiHandle> args;
   std::vector<std::unique_ptr<IcarusDelay>> delays;
+  mutable uint64_t unit_ticks = 0;  // simulation ticks per time unit; 0 until first needed
+  bool synch_armed = false;   // a synchronisation callback is pending for this slot
+  s_cb_data synch_cb{};       // reused for every synchronisation request
+  s_vpi_time synch_time{};
+};
+
+// What the value routines need of an object, read once: Icarus's vpi_get is
+// costly per call, and signals and variables keep their handle for the run.
+struct IcarusValueInfo {
+  PLI_INT32 type = 0;
+  PLI_INT32 size = 0;
 };
 
 // One acc_vcl_add registration.
@@ -67,16 +79,30 @@ struct IcarusWalk {
 
 using IcarusWatchKey = std::tuple<vpiHandle, p_vc_fn, void*>;
 
+// Frees what calloc gave.
+struct IcarusFree {
+  void operator()(void* p) const { std::free(p); }
+};
+
 // The tf_nodeinfo image of one memory argument: a copy of the design's words
-// kept in step with the design around every entry into the framework
-// (IcarusMemory.cpp).
+// that is brought up to date word by word, as the framework reads and writes
+// them (IcarusMemory.cpp). The image and the stamps come zeroed from calloc,
+// so the pages of a large memory cost nothing until the framework touches them.
 struct IcarusMemory {
   std::string name;
-  std::vector<vpiHandle> words;  // image position k: the word of index low + k
+  vpiHandle object = nullptr;
+  PLI_INT32 low = 0;   // the index of image position 0
+  size_t count = 0;    // words
   int width = 0;
-  int groups = 0;                // bytes of one aval (and one bval) part
-  std::vector<PLI_BYTE8> image;   // what the framework reads and writes
-  std::vector<PLI_BYTE8> shadow;  // the words as last exchanged with the design
+  int groups = 0;      // bytes of one aval (and one bval) part
+  std::unique_ptr<PLI_BYTE8[], IcarusFree> image;  // what the framework reads and writes
+  // Per word: the entry into the framework in which it was fetched, or
+  // stored_stamp while it waits for its push; an older entry is stale.
+  std::unique_ptr<uint32_t[], IcarusFree> stamps;
+  uint32_t entry = 1;            // the current entry into the framework
+  std::vector<uint32_t> stored;  // positions stored since the last push, in order
+  size_t next_push = 0;          // shared by nested pushes
+  static constexpr uint32_t stored_stamp = UINT32_MAX;
 };
 
 class IcarusState {
@@ -91,6 +117,7 @@ class IcarusState {
   IcarusWalk object_walk;
   IcarusWalk child_walk;
   std::vector<std::unique_ptr<IcarusMemory>> memories;
+  std::unordered_map<vpiHandle, IcarusValueInfo> value_info;  // of signals and variables only
   int errors = 0;  // tf_error reports: like the framework's own errors, they fail the run
 
   // The instance behind a tf_getinstance result; null (and an error) otherwise.
@@ -121,8 +148,8 @@ class IcarusCurrent {
 };
 
 // Every entry into the framework (a task routine, a value-change routine) runs
-// inside one of these: on entry the memory images take the design's words, on
-// exit the words the framework changed go to the design (IcarusMemory.cpp).
+// inside one of these: on entry and on exit the words the framework wrote go to
+// the design, and on entry the words it read before go stale (IcarusMemory.cpp).
 void memories_Enter();
 void memories_Leave();
 class IcarusFrameworkCall {

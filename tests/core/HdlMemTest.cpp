@@ -140,6 +140,43 @@ TEST_F(HdlMemTest, ReadsGiveTheTwoStateValueOrTheXOrZView) {
   EXPECT_EQ(all.str(), "1\n2\n0\n2048\n");
 }
 
+// A simulator whose image is a copy learns of every word the framework reads
+// (before the read) and writes (after the write), and of no other.
+TEST_F(HdlMemTest, EveryWordReadIsFetchedFirstAndEveryWordWrittenIsStoredAfter) {
+  using Calls = std::vector<std::string>;
+  KrvBitVecArr array(16, 8);
+  Calls all_Fetched, all_Stored;
+  for (int k = 0; k < 16; ++k) {
+    all_Fetched.push_back("krv_Mem_Word fetch " + std::to_string(k));
+    all_Stored.push_back("krv_Mem_Word store " + std::to_string(k));
+  }
+  struct Case {
+    const char* what;
+    std::function<void(HdlMemTest&)> access;
+    Calls expected;
+  } cases[] = {
+      {"read", [](HdlMemTest& t) { t.mem.Read(5); }, {"krv_Mem_Word fetch 5"}},
+      {"x view of a bit", [](HdlMemTest& t) { t.mem[6][2].set_Mode(x_Logic).Read(); }, {"krv_Mem_Word fetch 6"}},
+      {"text", [](HdlMemTest& t) { t.mem.GetStr(7, 0); }, {"krv_Mem_Word fetch 7"}},
+      {"whole word", [](HdlMemTest& t) { t.mem[4] = 1; }, {"krv_Mem_Word store 4"}},
+      {"z word", [](HdlMemTest& t) { t.mem[4].set_Mode(z_Logic) = 1; }, {"krv_Mem_Word store 4"}},
+      {"bit", [](HdlMemTest& t) { t.mem[3][1] = 1; }, {"krv_Mem_Word fetch 3", "krv_Mem_Word store 3"}},
+      {"range", [](HdlMemTest& t) { t.m40[2](39, 32) = 1; }, {"krv_Mem_Word fetch 2", "krv_Mem_Word store 2"}},
+      {"word to word", [](HdlMemTest& t) { t.mem[1] = t.mem[9]; }, {"krv_Mem_Word fetch 9", "krv_Mem_Word store 1"}},
+      {"copy out", [&array](HdlMemTest& t) { t.mem.CopyToArr(array); }, all_Fetched},
+      {"copy in", [&array](HdlMemTest& t) { t.mem = array; }, all_Stored},
+      {"past the end", [](HdlMemTest& t) { t.mem[16] = t.mem.Read(16); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim().clearCalls();
+    c.access(*this);
+    Calls seen;
+    for (const auto& call : sim().calls("krv_Mem_Word")) seen.push_back(call.text);
+    EXPECT_EQ(seen, c.expected);
+  }
+}
+
 TEST_F(HdlMemTest, AnAddressPastTheLastWordIsReportedAndTouchesNothing) {
   fill("tb.mem", 16, "00000001");
   EXPECT_EQ(mem.Read(15), 1u);

@@ -71,7 +71,10 @@ void KrvHdlMemImpl::pack_Part(uint8_t* part, const KrvBitVec& value) const {
   }
 }
 
+// The simulator may hold the image as a copy of its own storage: it brings the
+// word up to date before the framework reads it and takes it after a write.
 void KrvHdlMemImpl::unpack(uint32_t address) {
+  krv_Mem_Word(reinterpret_cast<PLI_BYTE8*>(image), static_cast<PLI_INT32>(address), krv_mem_fetch);
   const uint8_t* word = image + uint64_t{bytes_Per_Word} * address;
   unpack_Part(word, aval_Words);
   unpack_Part(word + groups, bval_Words);
@@ -85,6 +88,7 @@ void KrvHdlMemImpl::pack(uint32_t address) {
   uint8_t* word = image + uint64_t{bytes_Per_Word} * address;
   pack_Part(word, aval_Value);
   pack_Part(word + groups, bval_Value);
+  krv_Mem_Word(reinterpret_cast<PLI_BYTE8*>(image), static_cast<PLI_INT32>(address), krv_mem_store);
 }
 
 void KrvHdlMemImpl::view(uint32_t mode) {
