@@ -13,6 +13,9 @@ IcarusInstance* IcarusState::find(void* instance, const char* routine) {
     tf_error("%s: null task instance", routine);
     return nullptr;
   }
+  // The framework passes the instance of the delivery under way: no lookup.
+  if (current && current->call == instance) return current;
+  if (recent && recent->call == instance) return recent;
   auto it = by_call.find(static_cast<vpiHandle>(instance));
   if (it == by_call.end()) {
     tf_error("%s: not a task instance", routine);
@@ -58,13 +61,18 @@ uint64_t ten_Power(int exponent) {
   return value;
 }
 
+// Computed at first use, after the compile has fixed the global precision.
 static uint64_t unit_Ticks(const IcarusInstance* instance) {
   if (!instance) return 1;
-  return ten_Power(instance->unit - icarus_State().global_precision);
+  if (!instance->unit_ticks) {
+    instance->unit_ticks = ten_Power(instance->unit - icarus_State().global_precision);
+  }
+  return instance->unit_ticks;
 }
 
 uint64_t ticks_To_Units(uint64_t ticks, const IcarusInstance* instance) {
-  return ticks / unit_Ticks(instance);
+  const uint64_t unit = unit_Ticks(instance);
+  return unit == 1 ? ticks : ticks / unit;
 }
 
 uint64_t units_To_Ticks(uint64_t units, const IcarusInstance* instance) {

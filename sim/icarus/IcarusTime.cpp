@@ -15,6 +15,7 @@ IcarusInstance* current_Or_Recent(const char* routine) {
 
 PLI_INT32 synch_Cb(p_cb_data data) {
   auto* instance = reinterpret_cast<IcarusInstance*>(data->user_data);
+  instance->synch_armed = false;  // a request made during the delivery arms a new one
   deliver(instance, instance->cell->misctf, reason_synch);
   return 0;
 }
@@ -60,20 +61,25 @@ PLI_INT32 tf_gettimeprecision(void) {
   return instance ? instance->precision : 0;
 }
 
+// One synchronisation per instance and time slot: a pending one already
+// brings reason 8 at the end of this slot, so a second request adds nothing.
 PLI_INT32 tf_isynchronize(void* instance_p) {
   IcarusInstance* instance = icarus_State().find(instance_p, "tf_isynchronize");
   if (!instance) return 1;
-  s_vpi_time now{};
-  now.type = vpiSimTime;
-  s_cb_data cb{};
-  cb.reason = cbReadWriteSynch;
-  cb.cb_rtn = synch_Cb;
-  cb.time = &now;
-  cb.user_data = reinterpret_cast<PLI_BYTE8*>(instance);
+  if (instance->synch_armed) return 0;
+  s_cb_data& cb = instance->synch_cb;
+  if (!cb.cb_rtn) {
+    instance->synch_time.type = vpiSimTime;
+    cb.reason = cbReadWriteSynch;
+    cb.cb_rtn = synch_Cb;
+    cb.time = &instance->synch_time;
+    cb.user_data = reinterpret_cast<PLI_BYTE8*>(instance);
+  }
   if (!vpi_register_cb(&cb)) {
     tf_error("tf_isynchronize: the simulator refused the callback");
     return 1;
   }
+  instance->synch_armed = true;
   return 0;
 }
 

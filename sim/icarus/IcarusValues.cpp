@@ -23,13 +23,86 @@ bool readable(PLI_INT32 vpi_type) {
 
 size_t groups_Of(PLI_INT32 size) { return static_cast<size_t>(size + 31) / 32; }
 
+// Signals and variables keep their handle for the whole run, so what they are
+// is read once; other objects (selects, words) may be handles made per lookup.
+bool lasting(PLI_INT32 vpi_type) {
+  return vpi_type == vpiNet || vpi_type == vpiReg || vpi_type == vpiIntegerVar || vpi_type == vpiTimeVar;
+}
+
+IcarusValueInfo value_Info(vpiHandle h) {
+  auto& known = icarus_State().value_info;
+  auto it = known.find(h);
+  if (it != known.end()) return it->second;
+  IcarusValueInfo info;
+  info.type = vpi_get(vpiType, h);
+  info.size = vpi_get(vpiSize, h);
+  if (lasting(info.type)) known.emplace(h, info);
+  return info;
+}
+
+// A scalar value as one aval/bval pair (vpiH and vpiL as the strong levels).
+s_vpi_vecval pair_Of(PLI_INT32 scalar) {
+  switch (scalar) {
+    case vpi0: case vpiL: return {0, 0};
+    case vpi1: case vpiH: return {1, 0};
+    case vpiZ: return {0, 1};
+    default: return {1, 1};
+  }
+}
+
+PLI_INT32 scalar_Of(const s_acc_vecval& pair) {
+  const bool a = pair.aval & 1, b = pair.bval & 1;
+  if (!b) return a ? vpi1 : vpi0;
+  return a ? vpiX : vpiZ;
+}
+
+// Icarus converts every format bit by bit, except a real, which it turns into
+// bits a word at a time: a 2-state value below 2^53 is exact as a double.
+bool fits_Real(const s_acc_vecval* vector, size_t groups) {
+  for (size_t i = 0; i < groups; ++i) {
+    if (vector[i].bval) return false;
+    if (i == 1 && (static_cast<uint32_t>(vector[i].aval) >> 21)) return false;
+    if (i >= 2 && vector[i].aval) return false;
+  }
+  return true;
+}
+
+double real_Of(const s_acc_vecval* vector, size_t groups) {
+  const uint64_t low = static_cast<uint32_t>(vector[0].aval);
+  const uint64_t high = groups > 1 ? static_cast<uint32_t>(vector[1].aval) : 0;
+  return static_cast<double>((high << 32) | low);
+}
+
+// Puts a vector value through a copy: writing can run other callbacks that
+// write again before this returns.
+void put_Vector(vpiHandle h, const s_acc_vecval* vector, size_t groups, PLI_INT32 flag) {
+  constexpr size_t inline_groups = 4;
+  s_vpi_vecval small[inline_groups];
+  std::vector<s_vpi_vecval> large;
+  s_vpi_vecval* copy = small;
+  if (groups > inline_groups) {
+    large.resize(groups);
+    copy = large.data();
+  }
+  for (size_t i = 0; i < groups; ++i) {
+    copy[i].aval = vector ? vector[i].aval : 0;
+    copy[i].bval = vector ? vector[i].bval : 0;
+  }
+  s_vpi_value put{};
+  put.format = vpiVectorVal;
+  put.value.vector = copy;
+  vpi_put_value(h, &put, nullptr, flag);
+}
+
 // Bit 0 of a vector value as acc0, acc1, accX or accZ.
 PLI_UBYTE8 logic_Bit0(const s_vpi_value* value) {
-  if (!value || value->format != vpiVectorVal || !value->value.vector) return acc1;  // a named event's trigger
-  const bool a = value->value.vector[0].aval & 1;
-  const bool b = value->value.vector[0].bval & 1;
-  if (!b) return a ? acc1 : acc0;
-  return a ? accX : accZ;
+  if (!value || value->format != vpiScalarVal) return acc1;  // a named event's trigger
+  switch (value->value.scalar) {
+    case vpi0: case vpiL: return acc0;
+    case vpi1: case vpiH: return acc1;
+    case vpiZ: return accZ;
+    default: return accX;
+  }
 }
 
 // Removes a watch whose routine deleted it, once no call of that routine is running.
@@ -90,10 +163,20 @@ char* acc_fetch_value(handle object, const char* format, p_acc_value value) {
     tf_error("acc_fetch_value: the value record must be accVectorVal with a vector");
     return nullptr;
   }
-  const PLI_INT32 size = vpi_get(vpiSize, h);
-  if (!readable(vpi_get(vpiType, h)) || size <= 0) {
+  const IcarusValueInfo info = value_Info(h);
+  if (!readable(info.type) || info.size <= 0) {
     tf_error("acc_fetch_value: %s has no vector value", name_Of(h));
     return nullptr;
+  }
+  // One bit: a scalar spares Icarus the vector's result buffer.
+  if (info.size == 1 && lasting(info.type)) {
+    s_vpi_value got{};
+    got.format = vpiScalarVal;
+    vpi_get_value(h, &got);
+    const s_vpi_vecval pair = pair_Of(got.value.scalar);
+    value->value.vector[0].aval = pair.aval;
+    value->value.vector[0].bval = pair.bval;
+    return done;
   }
   s_vpi_value got{};
   got.format = vpiVectorVal;
@@ -102,12 +185,12 @@ char* acc_fetch_value(handle object, const char* format, p_acc_value value) {
     tf_error("acc_fetch_value: the simulator gave no value for %s", name_Of(h));
     return nullptr;
   }
-  const size_t groups = groups_Of(size);
+  const size_t groups = groups_Of(info.size);
   for (size_t i = 0; i < groups; ++i) {
     value->value.vector[i].aval = got.value.vector[i].aval;
     value->value.vector[i].bval = got.value.vector[i].bval;
   }
-  if (const PLI_INT32 top_bits = size % 32) {
+  if (const PLI_INT32 top_bits = info.size % 32) {
     const uint32_t mask = (1u << top_bits) - 1;
     value->value.vector[groups - 1].aval &= mask;
     value->value.vector[groups - 1].bval &= mask;
@@ -123,26 +206,34 @@ PLI_INT32 acc_set_value(handle object, p_setval_value value, p_setval_delay dela
     tf_error("acc_set_value: delay model %d is not supported", static_cast<int>(delay->model));
     return 1;
   }
-  const PLI_INT32 size = vpi_get(vpiSize, h);
-  if (!writable(vpi_get(vpiType, h)) || size <= 0) {
+  const IcarusValueInfo info = value_Info(h);
+  if (!writable(info.type) || info.size <= 0) {
     tf_error("acc_set_value: %s cannot be written", name_Of(h));
     return 1;
   }
-  // A local copy: writing can run other callbacks that write again before this returns.
-  std::vector<s_vpi_vecval> vector(groups_Of(size), s_vpi_vecval{0, 0});
-  if (flag != vpiReleaseFlag) {  // a release ignores the value
-    if (!value || value->format != accVectorVal || !value->value.vector) {
-      tf_error("acc_set_value: the value record must be accVectorVal with a vector");
-      return 1;
-    }
-    for (size_t i = 0; i < vector.size(); ++i) {
-      vector[i].aval = value->value.vector[i].aval;
-      vector[i].bval = value->value.vector[i].bval;
-    }
+  const size_t groups = groups_Of(info.size);
+  if (flag == vpiReleaseFlag) {  // a release ignores the value
+    put_Vector(h, nullptr, groups, flag);
+    return 0;
   }
+  if (!value || value->format != accVectorVal || !value->value.vector) {
+    tf_error("acc_set_value: the value record must be accVectorVal with a vector");
+    return 1;
+  }
+  const s_acc_vecval* vector = value->value.vector;
+  // Forces, selects and words keep the plain vector.
+  const bool plain = lasting(info.type) && flag == vpiNoDelay;
   s_vpi_value put{};
-  put.format = vpiVectorVal;
-  put.value.vector = vector.data();
+  if (plain && info.size == 1) {
+    put.format = vpiScalarVal;
+    put.value.scalar = scalar_Of(vector[0]);
+  } else if (plain && fits_Real(vector, groups)) {
+    put.format = vpiRealVal;
+    put.value.real = real_Of(vector, groups);
+  } else {
+    put_Vector(h, vector, groups, flag);
+    return 0;
+  }
   vpi_put_value(h, &put, nullptr, flag);
   return 0;
 }
@@ -168,7 +259,8 @@ void acc_vcl_add(handle object, p_vc_fn routine, void* user_data, PLI_INT32 vcl_
   watch->user_data = user_data;
   watch->instance = state.current_or_recent();
   watch->time.type = vpiSimTime;
-  watch->value.format = type == vpiNamedEvent ? vpiSuppressVal : vpiVectorVal;
+  // Only bit 0 is reported, and a scalar is all Icarus then works out.
+  watch->value.format = type == vpiNamedEvent ? vpiSuppressVal : vpiScalarVal;
   s_cb_data cb{};
   cb.reason = cbValueChange;
   cb.cb_rtn = value_Change_Cb;
