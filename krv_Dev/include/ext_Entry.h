@@ -28,6 +28,8 @@ class ext_Entry {
   bool add_Field_Type(ext_Field_Type type);
   void add_Usage(const std::string& line);
   void print_Usage() const;
+  // What print_Usage writes, for an error block: "Format is:", then each usage line.
+  std::vector<std::string> usage_Lines() const;
   // The entry error block, then the internal-error stop.
   void error(const std::string& message) const;
 

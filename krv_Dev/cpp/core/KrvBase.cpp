@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvProcRecord.h"
 #include "KrvSched.h"
 #include "krv_Cb.h"
@@ -14,9 +14,7 @@ KrvThreadProc* KrvBase::StartThread(KrvBase* object, KrvFunc function, const std
 
 KrvProc* KrvBase::StartProc(uint64_t period, KrvBase* object, KrvFunc function, const std::string& name) {
   if (period == 0) {
-    krv_Print("StartProc at time 0 is prohibited");
-    krv_Print("Stop Simulation");
-    KrvConfig::stop_Simulation(false);
+    krv_Error_Block({"StartProc at time 0 is prohibited", "Stop Simulation"});
     return nullptr;
   }
   krv_Start_Proc_Cb* source = krv_Sched().start_Proc_Pool.get();
@@ -58,9 +56,7 @@ static KrvProcRecord* waiting_Record() {
   }
   KrvProc* current = krv_Procs().current;
   if (current && current->is_In_Thread()) return static_cast<KrvThreadProc*>(current)->get_Record();
-  krv_Print("Calling wait not in thread contex is prohibited");
-  krv_Print("Stop Simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Calling wait not in thread contex is prohibited", "Stop Simulation"});
   return nullptr;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "KrvBitVecText.h"
-#include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvHdlMem.h"
 #include "KrvTimeStep.h"
 
@@ -96,16 +96,10 @@ KrvBitVec& KrvBitVecArrImpl::bit_Column(uint32_t bit) {
 }
 
 void KrvBitVecArrImpl::error(const std::string& message) const {
-  krv_Print("Error ***: at KrvBitVecArr object: ");
-  krv_Print(std::string(32, '-') + "\n");
-  krv_Print("The error is :");
-  krv_Print(message + "\n");
-  krv_Print("KrvBitVecArr parameter");
-  krv_Print("size: " + std::to_string(count));
-  krv_Print("element base size " + std::to_string(width));
-  krv_Print("time is " + get_Sim_Time_Str());
-  krv_Print("stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: at KrvBitVecArr object: ", std::string(32, '-') + "\n",
+                   "The error is :", message + "\n", "KrvBitVecArr parameter", "size: " + std::to_string(count),
+                   "element base size " + std::to_string(width), "time is " + get_Sim_Time_Str(),
+                   "stop simulation"});
 }
 
 KrvBitVecArr::KrvBitVecArr() : impl(new KrvBitVecArrImpl) {}

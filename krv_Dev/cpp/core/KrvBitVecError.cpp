@@ -2,18 +2,12 @@
 #include <string>
 
 #include "KrvBitVec.h"
-#include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvTimeStep.h"
 
 void KrvBitVec::Error(const std::string& message) const {
-  krv_Print("Error ***: At KrvBitVec object: ");
-  krv_Print(std::string(32, '-') + "\n");
-  krv_Print("Error text: ");
-  krv_Print(message + "\n");
-  krv_Print("Object size: " + std::to_string(size));
-  krv_Print("Time: " + get_Sim_Time_Str());
-  krv_Print("Halting simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: At KrvBitVec object: ", std::string(32, '-') + "\n", "Error text: ", message + "\n",
+                   "Object size: " + std::to_string(size), "Time: " + get_Sim_Time_Str(), "Halting simulation"});
 }
 
 void KrvBitVec::index_Error(uint32_t index) const {

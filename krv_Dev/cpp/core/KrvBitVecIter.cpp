@@ -5,6 +5,7 @@
 #include <string>
 
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 
 namespace {
 
@@ -76,14 +77,10 @@ KrvBitVec& KrvBitVecIter::next(uint32_t n) {
 }
 
 void KrvBitVecIter::error(const std::string& message) const {
-  krv_Print("Error ***: at KrvBitVecIter object");
-  krv_Print("The error is : ");
-  krv_Print(message);
-  krv_Print("Iter parameter is :");
-  krv_Print("size to iter  " + std::to_string(size_To_Iter));
-  krv_Print(std::string("iterator direction ") + (from_Most ? "most -> list " : "list -> most"));
-  krv_Print("making stop simulation ");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: at KrvBitVecIter object", "The error is : ", message,
+                   "Iter parameter is :", "size to iter  " + std::to_string(size_To_Iter),
+                   std::string("iterator direction ") + (from_Most ? "most -> list " : "list -> most"),
+                   "making stop simulation "});
 }
 
 KrvBitVecCollect::KrvBitVecCollect(uint32_t size, uint32_t step_Size, bool fromMost) { init(size, step_Size, fromMost); }
@@ -143,13 +140,9 @@ KrvBitVec& KrvBitVecCollect::set_Next(const KrvBitVec& value, uint32_t n) {
 KrvBitVec& KrvBitVecCollect::set_Next(uint32_t value, uint32_t n) { return set_Next(KrvBitVec(value, 32), n); }
 
 void KrvBitVecCollect::error(const std::string& message) const {
-  krv_Print("Error ***: at KrvBitVecCollect object");
-  krv_Print("The error is :");
-  krv_Print(message);
-  krv_Print("collector parameter is :");
-  krv_Print("bit_Vector_Size to collect is : " + std::to_string(bit_Vector_Size));
-  krv_Print("collect_Step_Size is:" + std::to_string(collect_Step_Size));
-  krv_Print(std::string("direction is ") + (from_Most ? "most -> list " : "list -> most"));
-  krv_Print("making stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block(
+      {"Error ***: at KrvBitVecCollect object", "The error is :", message,
+       "collector parameter is :", "bit_Vector_Size to collect is : " + std::to_string(bit_Vector_Size),
+       "collect_Step_Size is:" + std::to_string(collect_Step_Size),
+       std::string("direction is ") + (from_Most ? "most -> list " : "list -> most"), "making stop simulation"});
 }

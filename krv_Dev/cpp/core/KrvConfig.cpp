@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KrvCoreGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvKernel.h"
 #include "KrvPli.h"
 #include "KrvRandom.h"
@@ -140,11 +141,7 @@ void KrvConfig::checkpoint_Coverage() {
 }
 
 void KrvConfig::error(const std::string& message) {
-  krv_Print("Error ***: at KrvConfig object ");
-  krv_Print("the error is :");
-  krv_Print(message);
-  krv_Print("Time is " + get_Sim_Time_Str());
-  stop_Simulation(false);
+  krv_Error_Block({"Error ***: at KrvConfig object ", "the error is :", message, "Time is " + get_Sim_Time_Str()});
 }
 
 // An internal error takes the same orderly path as any other stop.
@@ -227,12 +224,8 @@ void krv_Stop_Sim() {
 }
 
 void krv_Interface_Error(const std::string& message) {
-  krv_Print("Error at interface to simulator ");
-  krv_Print("the error is :");
-  krv_Print(message);
-  krv_Print("time is " + get_Sim_Time_Str());
-  krv_Print("making stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error at interface to simulator ", "the error is :", message, "time is " + get_Sim_Time_Str(),
+                   "making stop simulation"});
 }
 
 PLI_INT32 krv_Run_Status(void) { return KrvConfig::get_Error_Count() > 0 ? 1 : 0; }

@@ -2,14 +2,10 @@
 
 #include <string>
 
-#include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 
 void krv_Fast_List_Error(const char* message) {
-  krv_Print("Error ***: at KrvFastList object");
-  krv_Print("the error is:");
-  krv_Print(message);
-  krv_Print("Making stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: at KrvFastList object", "the error is:", message, "Making stop simulation"});
 }
 
 void krv_Fast_List_Index_Error(uint32_t index, uint32_t count) {

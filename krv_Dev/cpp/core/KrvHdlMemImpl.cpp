@@ -5,6 +5,7 @@
 #include "KrvBitVecArr.h"
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvKernel.h"
 #include "KrvRegistry.h"
 
@@ -23,13 +24,8 @@ KrvHdlMemImpl* KrvHdlMemImpl::Find(const std::string& n) {
 }
 
 void KrvHdlMemImpl::report(const std::string& n, const std::string& message) {
-  krv_Print("Error ***: at object KrvHdlMem ");
-  krv_Print("The error is :");
-  krv_Print(message);
-  krv_Print("memory parameter are : ");
-  krv_Print("name is :" + n);
-  krv_Print("stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: at object KrvHdlMem ", "The error is :", message,
+                   "memory parameter are : ", "name is :" + n, "stop simulation"});
 }
 
 void KrvHdlMemImpl::Bind(const s_tfnodeinfo& info) {
@@ -158,20 +154,11 @@ void KrvHdlMemImpl::CopyToArr(KrvBitVecArr& array) {
   }
 }
 
-namespace {
-
-void stub_Error(const std::string& message) {
-  krv_Print(message);
-  KrvConfig::stop_Simulation(false);
-}
-
-}  // namespace
-
 extern "C" PLI_INT32 krv_Mem_Call(PLI_INT32 /*data*/, PLI_INT32 reason) {
   if (reason != reason_checktf) return 0;
   PLI_INT32 args = tf_nump();
   if (args != 1) {
-    stub_Error("The stub file isn't correct please re create it");
+    krv_Error_Block({"The stub file isn't correct please re create it"});
     if (args < 1) return 0;
   }
   s_tfnodeinfo info{};
@@ -181,7 +168,7 @@ extern "C" PLI_INT32 krv_Mem_Call(PLI_INT32 /*data*/, PLI_INT32 reason) {
     return 0;
   }
   if (info.node_type != tf_memory_node) {
-    stub_Error("Error :stub file isn't correct please recreate it (memory declaration problem");
+    krv_Error_Block({"Error :stub file isn't correct please recreate it (memory declaration problem"});
     return 0;
   }
   const char* full = info.node_handle ? acc_fetch_fullname(reinterpret_cast<handle>(info.node_handle)) : nullptr;
@@ -194,7 +181,7 @@ extern "C" PLI_INT32 krv_Mem_Call(PLI_INT32 /*data*/, PLI_INT32 reason) {
   if (!registry) {
     // With a kernel, the options could not be read: that was reported and the
     // run stops. Without one, the stub calls $krv_Memory before $krv.
-    if (!krv_Kernel()) stub_Error("The stub file isn't correct please re create it");
+    if (!krv_Kernel()) krv_Error_Block({"The stub file isn't correct please re create it"});
     return 0;
   }
   if (registry->memories.count(full)) return 0;  // the first binding stays

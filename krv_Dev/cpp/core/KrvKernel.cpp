@@ -7,6 +7,7 @@
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvCoverGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvRegistry.h"
 #include "KrvTimeStep.h"
 
@@ -23,8 +24,7 @@ KrvKernel::KrvKernel() {
   // path can see the kernel's state.
   krv_Core().kernel = this;
   if (!read_Config()) {
-    krv_Print("problem with the configuration file must stop simulation");
-    KrvConfig::stop_Simulation(false);
+    krv_Error_Block({"problem with the configuration file must stop simulation"});
     return;
   }
   set_Ok();

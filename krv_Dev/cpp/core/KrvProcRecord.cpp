@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvProcContext.h"
 #include "KrvProcTable.h"
 #include "KrvSched.h"
@@ -25,13 +25,8 @@ KrvProcRecord::KrvProcRecord(KrvThreadProc* h, KrvBase* obj, KrvFunc fn, uint32_
 KrvProcRecord::~KrvProcRecord() = default;
 
 static void process_Error(const std::string& name, const std::string& message) {
-  krv_Print("Error ***: at KrvProc object ");
-  krv_Print("the error is :");
-  krv_Print(message);
-  krv_Print("process name is " + name);
-  krv_Print("time is " + get_Sim_Time_Str());
-  krv_Print("stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: at KrvProc object ", "the error is :", message, "process name is " + name,
+                   "time is " + get_Sim_Time_Str(), "stop simulation"});
 }
 
 void KrvProcRecord::resume() {

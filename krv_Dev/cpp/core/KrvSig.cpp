@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "KrvBitVecText.h"
-#include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvPli.h"
 #include "KrvRegistry.h"
 #include "KrvCoreGlobals.h"
@@ -43,8 +43,7 @@ bool KrvSig::IsExist(const std::string& n) {
 
 KrvSigImpl* KrvSig::checked() const {
   if (record) return record;
-  krv_Print("Signal Not initial stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Signal Not initial stop simulation"});
   return nullptr;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvUtil.h"
 
 uint32_t KrvSigArr::lower_Index = 0;
@@ -20,8 +20,7 @@ KrvSigArr::KrvSigArr(const std::string& prefix, uint32_t from, uint32_t to, cons
   uint64_t n = uint64_t{upper_Index} - lower_Index + 1;
   if (n > INT32_MAX) {
     // The count does not fit: report and stop in order, with nothing built.
-    krv_Print("Error: array size must be >= 0");
-    KrvConfig::stop_Simulation(false);
+    krv_Error_Block({"Error: array size must be >= 0"});
     return;
   }
   make(static_cast<int32_t>(n));
@@ -55,12 +54,12 @@ void KrvSigArr::make(int32_t n) {
 
 bool KrvSigArr::index_Ok(uint32_t i) const {
   if (i < static_cast<uint32_t>(count)) return true;
-  krv_Print("\tError ***:Index " + std::to_string(i) + " is out of range in module KrvSigArr: 0 - " +
-            std::to_string(count - 1));
-  krv_Print("signal name for current array are:");
-  for (int32_t k = 0; k < count; ++k) krv_Print(elements[k].GetName());
-  krv_Print("stop simulation");
-  KrvConfig::stop_Simulation(false);
+  std::vector<std::string> lines = {"\tError ***:Index " + std::to_string(i) +
+                                        " is out of range in module KrvSigArr: 0 - " + std::to_string(count - 1),
+                                    "signal name for current array are:"};
+  for (int32_t k = 0; k < count; ++k) lines.push_back(elements[k].GetName());
+  lines.push_back("stop simulation");
+  krv_Error_Block(lines);
   return false;
 }
 

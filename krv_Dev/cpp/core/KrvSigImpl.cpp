@@ -5,6 +5,7 @@
 
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvRegistry.h"
 #include "KrvSched.h"
 #include "KrvTimeStep.h"
@@ -248,17 +249,10 @@ void KrvSigImpl::write_Hdl_Value() {
 }
 
 void KrvSigImpl::error(const std::string& message) const {
-  krv_Print("Error ***: at KrvSig object: ");
-  krv_Print(std::string(32, '-') + "\n");
-  krv_Print("The error is :");
-  krv_Print(message + "\n");
-  krv_Print("Signal parameter");
-  krv_Print("name: " + name);
-  krv_Print("size: " + std::to_string(width));
-  krv_Print("range: [" + std::to_string(msb) + ":" + std::to_string(lsb) + "]");
-  krv_Print("time is " + get_Sim_Time_Str());
-  krv_Print("stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: at KrvSig object: ", std::string(32, '-') + "\n", "The error is :", message + "\n",
+                   "Signal parameter", "name: " + name, "size: " + std::to_string(width),
+                   "range: [" + std::to_string(msb) + ":" + std::to_string(lsb) + "]",
+                   "time is " + get_Sim_Time_Str(), "stop simulation"});
 }
 
 // The note has no line end: the console holds it until the next line ends.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "KrvBitVecText.h"
-#include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvTimeStep.h"
 
 namespace {
@@ -113,11 +113,6 @@ void KrvStrConverter::take_Words(uint32_t width) {
 }
 
 void KrvStrConverter::error(const std::string& message) {
-  krv_Print("Error ***: at KrvBitVec object at assign string as a value: ");
-  krv_Print(std::string(32, '-') + "\n");
-  krv_Print("The error is :");
-  krv_Print(message + "\n");
-  krv_Print("time is " + get_Sim_Time_Str());
-  krv_Print("making stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: at KrvBitVec object at assign string as a value: ", std::string(32, '-') + "\n",
+                   "The error is :", message + "\n", "time is " + get_Sim_Time_Str(), "making stop simulation"});
 }

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvFileIo.h"
 #include "KrvPli.h"
 #include "KrvTimeStep.h"
@@ -14,13 +15,8 @@
 static const size_t desc_Piece = 1023;
 
 static void stub_Error(const std::string& message) {
-  krv_Print("Error ***: at creating verilog code  object: ");
-  krv_Print(std::string(32, '-') + "\n");
-  krv_Print("The error is :");
-  krv_Print(message + "\n");
-  krv_Print("time is " + get_Sim_Time_Str());
-  krv_Print("stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: at creating verilog code  object: ", std::string(32, '-') + "\n",
+                   "The error is :", message + "\n", "time is " + get_Sim_Time_Str(), "stop simulation"});
 }
 
 void check_Stub_File() {

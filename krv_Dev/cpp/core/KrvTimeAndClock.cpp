@@ -5,6 +5,7 @@
 #include <string>
 
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvTimeStep.h"
 #include "KrvUtil.h"
 
@@ -15,11 +16,8 @@ const double time_Factor[krv_Time_Unit_Count] = {0.001, 0.000001, 0.000000001, 0
                                                  0.000000000000001};
 
 void error(const std::string& message) {
-  krv_Print("Error ***: at KrvTimeAndClock object");
-  krv_Print("the error is :");
-  krv_Print(message);
-  krv_Print("Time is " + get_Sim_Time_Str());
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block(
+      {"Error ***: at KrvTimeAndClock object", "the error is :", message, "Time is " + get_Sim_Time_Str()});
 }
 
 bool check_Unit(uint32_t unit, uint32_t count, const char* kind) {

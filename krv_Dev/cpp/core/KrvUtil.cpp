@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvFileIo.h"
 
 namespace {
@@ -294,8 +295,7 @@ std::string get_Free_File_Name(const std::string& name, uint32_t max) {
     }
   }
   candidate = max == 0 ? "" : head + int_To_Str(max - 1) + tail;
-  krv_Print("There are at least more than " + int_To_Str(max) + " files in this mame please delete them");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"There are at least more than " + int_To_Str(max) + " files in this mame please delete them"});
   return candidate;
 }
 

@@ -2,6 +2,7 @@
 
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvRegistry.h"
 #include "KrvSched.h"
 #include "KrvTimeStep.h"
@@ -74,15 +75,9 @@ void krv_Cb::fire() {
 }
 
 void krv_Cb::error(const std::string& message) {
-  krv_Print(std::string("Error ***: at ") + type_Label + " object: ");
-  krv_Print("--------------------------------\n");
-  krv_Print("The error is :");
-  krv_Print(message + "\n");
-  krv_Print(std::string(type_Label) + " parameter");
-  krv_Print("name is " + get_Name());
-  krv_Print("time is " + get_Sim_Time_Str());
-  krv_Print("stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({std::string("Error ***: at ") + type_Label + " object: ", "--------------------------------\n",
+                   "The error is :", message + "\n", std::string(type_Label) + " parameter",
+                   "name is " + get_Name(), "time is " + get_Sim_Time_Str(), "stop simulation"});
 }
 
 krv_User_Cb::~krv_User_Cb() { delete sensitivity; }

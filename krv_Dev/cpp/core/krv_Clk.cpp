@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvGen.h"
 #include "KrvSig.h"
 #include "KrvSigImpl.h"
@@ -30,11 +30,7 @@ KrvSig* make_Signal(const std::string& name) {
 }
 
 void error(const std::string& message) {
-  krv_Print("Error ***: at krv_Clk object");
-  krv_Print("the error is :");
-  krv_Print(message);
-  krv_Print("Time is " + get_Sim_Time_Str());
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: at krv_Clk object", "the error is :", message, "Time is " + get_Sim_Time_Str()});
 }
 
 }  // namespace

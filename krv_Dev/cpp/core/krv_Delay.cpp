@@ -1,7 +1,7 @@
 #include "krv_Delay.h"
 
-#include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvPli.h"
 #include "KrvSched.h"
 #include "KrvTimeStep.h"
@@ -40,8 +40,7 @@ void krv_Delay::wake_Up() {
   krv_Delay_State& q = krv_Sched().delays;
   q.armed_Time = nothing_Armed;
   if (q.entries.empty()) {
-    krv_Print("Error at krv_Delay there is a call but not item");
-    KrvConfig::stop_Simulation(false);
+    krv_Error_Block({"Error at krv_Delay there is a call but not item"});
     return;
   }
   Entry* entry = q.entries.begin()->second;

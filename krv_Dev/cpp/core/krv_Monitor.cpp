@@ -4,6 +4,7 @@
 
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvEvent.h"
 #include "KrvSched.h"
 #include "KrvTimeStep.h"
@@ -89,8 +90,7 @@ void krv_Monitor::set_Compare(uint32_t mode, uint32_t value) {
 
 void krv_Monitor::set_Skip_Step(uint32_t n) {
   if (n != skip_Step && n == 0) {
-    krv_Print("skipStep should be great then 0. making stop simulation");
-    KrvConfig::stop_Simulation(false);
+    krv_Error_Block({"skipStep should be great then 0. making stop simulation"});
   }
   skip_Step = n;
   countdown = n;

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvRegistry.h"
 #include "KrvTimeStep.h"
 #include "KrvUtil.h"
@@ -48,11 +48,7 @@ void krv_Wire::register_Wire() {
 }
 
 void krv_Wire::error(const std::string& message) const {
-  krv_Print("Error ***: error at krv_Wire internal object ");
-  krv_Print("The error is :");
-  krv_Print(message);
-  krv_Print("The error ocure at time " + get_Sim_Time_Str());
-  krv_Print("The line of parse curr wire is " + line);
-  krv_Print("Making stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: error at krv_Wire internal object ", "The error is :", message,
+                   "The error ocure at time " + get_Sim_Time_Str(), "The line of parse curr wire is " + line,
+                   "Making stop simulation"});
 }

@@ -7,6 +7,7 @@
 #include "KrvConfig.h"
 #include "KrvCoverDb.h"
 #include "KrvCoverGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvRandom.h"
 #include "KrvTimeStep.h"
 #include "KrvUtil.h"
@@ -36,17 +37,22 @@ krv_Cover::~krv_Cover() = default;
 
 void krv_Cover::error(const std::string& message, bool is_Error) {
   const std::string kind = is_Error ? "Error" : "Warning";
-  krv_Print(kind + " ***: at " + class_Name + " object: ");
-  krv_Print(std::string(34, '-') + "\n");
-  krv_Print("The " + std::string(is_Error ? "error" : "warning") + " is :");
-  krv_Print(message + "\n");
-  krv_Print(std::string("error occure at method ") + krv_Cover_Method_Name(krv_Cover_Runs().method));
-  krv_Print(std::string(class_Name) + " parameters:");
-  krv_Print("name: " + name);
-  krv_Print("time is " + get_Sim_Time_Str());
-  if (!is_Error) return;
-  krv_Print("stop simulation");
-  KrvConfig::stop_Simulation(false);
+  std::vector<std::string> lines = {
+      kind + " ***: at " + class_Name + " object: ",
+      std::string(34, '-') + "\n",
+      "The " + std::string(is_Error ? "error" : "warning") + " is :",
+      message + "\n",
+      std::string("error occure at method ") + krv_Cover_Method_Name(krv_Cover_Runs().method),
+      std::string(class_Name) + " parameters:",
+      "name: " + name,
+      "time is " + get_Sim_Time_Str()};
+  // A warning is the same block without the stop.
+  if (!is_Error) {
+    for (const std::string& line : lines) krv_Print(line);
+    return;
+  }
+  lines.push_back("stop simulation");
+  krv_Error_Block(lines);
 }
 
 bool krv_Cover::check_Init() {

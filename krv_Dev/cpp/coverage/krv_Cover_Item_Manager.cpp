@@ -1,14 +1,11 @@
 #include "krv_Cover_Item_Manager.h"
 
-#include "KrvConfig.h"
 #include "KrvCoverCrossAuto.h"
+#include "KrvErrorBlock.h"
 
 void krv_Cover_Item_Manager::error(const std::string& message) {
-  krv_Print("Error ***: at krv_Cover object");
-  krv_Print("the error is " + message);
-  krv_Print("cover name is " + cover_Name);
-  krv_Print("Stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: at krv_Cover object", "the error is " + message, "cover name is " + cover_Name,
+                   "Stop simulation"});
 }
 
 // The cover's items are fixed by start: a later item would never be sampled.

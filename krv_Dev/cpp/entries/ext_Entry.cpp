@@ -1,6 +1,7 @@
 #include "ext_Entry.h"
 
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "krv_Ext_Entry_Manager.h"
 
 ext_Entry::ext_Entry() { krv_Ext_Entry_Manager::entry_List().push_back(this); }
@@ -30,18 +31,22 @@ bool ext_Entry::add_Field_Type(ext_Field_Type type) {
 void ext_Entry::add_Usage(const std::string& line) { usage.push_back(line); }
 
 void ext_Entry::print_Usage() const {
-  krv_Print("Format is:");
-  for (const std::string& line : usage) krv_Print(line);
+  for (const std::string& line : usage_Lines()) krv_Print(line);
+}
+
+std::vector<std::string> ext_Entry::usage_Lines() const {
+  std::vector<std::string> lines = {"Format is:"};
+  lines.insert(lines.end(), usage.begin(), usage.end());
+  return lines;
 }
 
 void ext_Entry::error(const std::string& message) const {
   krv_Ext_Entry_Manager::count_Error();
-  krv_Print("Error ***: at ");
-  krv_Print("The error is:");
-  krv_Print(message);
-  print_Usage();
-  krv_Print("Stopping simulation!");
-  KrvConfig::stop_Simulation(false);
+  std::vector<std::string> lines = {"Error ***: at ", "The error is:", message};
+  const std::vector<std::string> help = usage_Lines();
+  lines.insert(lines.end(), help.begin(), help.end());
+  lines.push_back("Stopping simulation!");
+  krv_Error_Block(lines);
 }
 
 bool ext_Entry::check_Field_Count(const std::vector<std::string>& tokens) const {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvUtil.h"
 #include "ext_Entry.h"
 
@@ -197,16 +198,17 @@ void krv_Ext_Entry_Manager::finish_Read() {
 
 void krv_Ext_Entry_Manager::error(const std::string& message, const ext_Entry* entry) {
   count_Error();
-  krv_Print("Error ***: at krv_Ext_Entry_Manager");
-  krv_Print("The error is:");
-  krv_Print(message);
-  krv_Print("In start_Read() file " + current_File);
-  krv_Print("Line counter is " + int_To_Str(line_Counter));
-  krv_Print("Current line is: " + current_Line);
+  std::vector<std::string> lines = {"Error ***: at krv_Ext_Entry_Manager",
+                                    "The error is:",
+                                    message,
+                                    "In start_Read() file " + current_File,
+                                    "Line counter is " + int_To_Str(line_Counter),
+                                    "Current line is: " + current_Line};
   if (entry) {
-    krv_Print("Usage is:");
-    entry->print_Usage();
+    lines.push_back("Usage is:");
+    const std::vector<std::string> help = entry->usage_Lines();
+    lines.insert(lines.end(), help.begin(), help.end());
   }
-  krv_Print("stop simulation");
-  KrvConfig::stop_Simulation(false);
+  lines.push_back("stop simulation");
+  krv_Error_Block(lines);
 }

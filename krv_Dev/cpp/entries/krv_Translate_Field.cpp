@@ -1,6 +1,6 @@
 #include "krv_Translate_Field.h"
 
-#include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvUtil.h"
 #include "ext_Value_Entries.h"
 #include "krv_Ext_Entry_Manager.h"
@@ -44,12 +44,10 @@ bool krv_Translate_Field::translate(const std::string& token, bool use_Macros) {
 
 bool krv_Translate_Field::fail() {
   krv_Ext_Entry_Manager::count_Error();
-  krv_Print("Error ***: at krv_Translate_Field");
-  krv_Print("The error is:");
-  krv_Print("Field number " + int_To_Str(field_Number) + " should be " + type_Name + " but it is not");
-  krv_Print("Line is " + krv_Ext_Entry_Manager::get_Current_Line());
-  krv_Print("The error is in line number " + int_To_Str(krv_Ext_Entry_Manager::get_Line_Counter()));
-  krv_Print("Stopping simulation!");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: at krv_Translate_Field", "The error is:",
+                   "Field number " + int_To_Str(field_Number) + " should be " + type_Name + " but it is not",
+                   "Line is " + krv_Ext_Entry_Manager::get_Current_Line(),
+                   "The error is in line number " + int_To_Str(krv_Ext_Entry_Manager::get_Line_Counter()),
+                   "Stopping simulation!"});
   return false;
 }

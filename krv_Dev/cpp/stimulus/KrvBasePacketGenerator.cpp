@@ -1,13 +1,10 @@
 #include "KrvBasePacketGenerator.h"
 
-#include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvPacket.h"
 
 void KrvBasePacketGenerator::error(const std::string& message) const {
-  krv_Print("Error ***: from KrvPacketGenerator object");
-  krv_Print("The error is " + message);
-  krv_Print("stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: from KrvPacketGenerator object", "The error is " + message, "stop simulation"});
 }
 
 KrvBasePacketGenerator::~KrvBasePacketGenerator() {

@@ -4,6 +4,7 @@
 
 #include "KrvConfig.h"
 #include "KrvEntry.h"
+#include "KrvErrorBlock.h"
 #include "KrvPacket.h"
 #include "KrvTimeStep.h"
 
@@ -64,11 +65,8 @@ void KrvCheckSequencePacket::dispose(KrvPacket* p) {
 }
 
 void KrvCheckSequencePacket::error(const std::string& msg) const {
-  krv_Print("Error ***: from KrvCheckSequencePacket object");
-  krv_Print("object name is " + name);
-  krv_Print("The error is " + msg);
-  krv_Print("stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: from KrvCheckSequencePacket object", "object name is " + name,
+                   "The error is " + msg, "stop simulation"});
 }
 
 void KrvCheckSequencePacket::note(const std::string& line) const {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "KrvBitVec.h"
-#include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 
 namespace {
 
@@ -13,10 +13,7 @@ uint32_t width_Mask(uint32_t width) { return 0xFFFFFFFFu >> (32 - width); }
 }  // namespace
 
 void KrvCrc::error(const std::string& message) const {
-  krv_Print("Error ***: from KrvCrc object");
-  krv_Print("The error is " + message);
-  krv_Print("stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: from KrvCrc object", "The error is " + message, "stop simulation"});
 }
 
 void KrvCrc::init(uint32_t width_Bits, uint32_t poly_Value, uint32_t init_Crc, uint32_t xor_Out, bool reflect_Flag) {

@@ -4,6 +4,7 @@
 #include "KrvCoverCross.h"
 #include "KrvCoverCrossPoint.h"
 #include "KrvCoverSingle.h"
+#include "KrvErrorBlock.h"
 #include "KrvField.h"
 #include "KrvFieldInfo.h"
 #include "KrvGen.h"
@@ -95,10 +96,9 @@ void KrvField::GenValue(void* /*user_Arg*/) {
     case krv_By_User:
       break;
     case krv_By_Nested_Generator:
-      krv_Print(
-          "Error ***: ByNestedGenerator should not be arrived to this "
-          "line. stop simulation");
-      KrvConfig::stop_Simulation(false);
+      krv_Error_Block(
+          {"Error ***: ByNestedGenerator should not be arrived to this "
+           "line. stop simulation"});
       break;
     default:
       owner->GetGenerator()->error("generation kind " + std::to_string(info->kind) + " of field " + info->name +

@@ -4,16 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvRandom.h"
 #include "KrvUtil.h"
 
 namespace {
-
-void report_Line(const std::string& line) {
-  krv_Print(line);
-  KrvConfig::stop_Simulation(false);
-}
 
 // Toward zero; NaN gives 0 and values beyond 64 bits saturate, so the
 // conversion is always defined.
@@ -46,7 +41,7 @@ void KrvGenInRangeListD::set_Ranges(const std::string& text) {
     if (numbers.empty() || numbers.size() > 2) {
       // The ranges read so far stay usable.
       sum_Lengths();
-      report_Line("pair " + item + " isn't valid. range must be 1 number or 2 only . str init is: " + text);
+      krv_Error_Block({"pair " + item + " isn't valid. range must be 1 number or 2 only . str init is: " + text});
       return;
     }
     double low = str_To_Double(numbers[0]);
@@ -93,7 +88,7 @@ void KrvGenNextStepD::set(double a, double b, double step_Size, double startFrom
   up = ascending;
   start = current = startFrom;
   initialised = true;
-  if (!(startFrom >= min && startFrom <= max)) report_Line("m_StartFrom is out of range");
+  if (!(startFrom >= min && startFrom <= max)) krv_Error_Block({"m_StartFrom is out of range"});
 }
 
 // An excess over max of at most a millionth of the step is rounding: the
@@ -114,7 +109,7 @@ void KrvGenSeqD::set(const std::string& text) {
   std::vector<std::string> items = split_Str(text, ',');
   for (size_t i = 0; i < items.size(); ++i) {
     if (!is_Float_Str(items[i])) {
-      report_Line(" Param " + std::to_string(i) + " " + items[i] + " Is not double format");
+      krv_Error_Block({" Param " + std::to_string(i) + " " + items[i] + " Is not double format"});
       return;
     }
   }
@@ -132,7 +127,7 @@ void KrvGenSeqD::set(const std::vector<double>& values) {
 
 double KrvGenSeqD::gen_Double() {
   if (!initialised) {
-    report_Line("KrvGenSeqD object not initial please init it");
+    krv_Error_Block({"KrvGenSeqD object not initial please init it"});
     return 0.0;
   }
   double value = sequence[position];

@@ -4,28 +4,20 @@
 #include <utility>
 
 #include "KrvConfig.h"
-
-namespace {
-
-void report_Line(const std::string& line) {
-  krv_Print(line);
-  KrvConfig::stop_Simulation(false);
-}
-
-}  // namespace
+#include "KrvErrorBlock.h"
 
 void KrvGenFixPoint::set(uint32_t intBits, uint32_t fracBits, uint32_t lo, uint32_t hi) {
   initialised = false;
   if (intBits > 32 || fracBits > 32) {
-    report_Line("size " + std::to_string(intBits) + "." + std::to_string(fracBits) +
-                " cannot create KrvGenFixPoint generator");
+    krv_Error_Block({"size " + std::to_string(intBits) + "." + std::to_string(fracBits) +
+                     " cannot create KrvGenFixPoint generator"});
     return;
   }
   uint32_t m = krv_Gen_Top(intBits);
   if (hi == 0xFFFFFFFFu) hi = m;
   if (lo > hi) std::swap(lo, hi);
   if (hi > m) {
-    report_Line(std::to_string(hi) + " > " + std::to_string(m) + " cannot create KrvGenFixPoint generator");
+    krv_Error_Block({std::to_string(hi) + " > " + std::to_string(m) + " cannot create KrvGenFixPoint generator"});
     return;
   }
   if (intBits + fracBits > 32) krv_Print("Warning *** the mutual size is > 32 could not use GenD without problems");
@@ -40,12 +32,13 @@ void KrvGenFixPoint::set(uint32_t intBits, uint32_t fracBits, uint32_t lo, uint3
 
 bool KrvGenFixPoint::check_Ready(bool packed) {
   if (!initialised) {
-    report_Line("KrvGenFixPoint object not initial please init it");
+    krv_Error_Block({"KrvGenFixPoint object not initial please init it"});
     return false;
   }
   // The 32-bit form has no room for the bits above 31.
   if (packed && int_Bits + frac_Bits > 32) {
-    report_Line("KrvGenFixPoint size " + std::to_string(int_Bits + frac_Bits) + " is beyond the 32 bit vector");
+    krv_Error_Block(
+        {"KrvGenFixPoint size " + std::to_string(int_Bits + frac_Bits) + " is beyond the 32 bit vector"});
     return false;
   }
   return true;

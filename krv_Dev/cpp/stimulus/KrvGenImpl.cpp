@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvRandom.h"
 #include "KrvTimeStep.h"
 
@@ -33,13 +33,7 @@ uint32_t KrvGenImpl::draw_In_Range() const {
 }
 
 void KrvGenImpl::report_Error(const std::string& message) const {
-  krv_Print("Error ***: at generation object ");
-  krv_Print("The error is :");
-  krv_Print(message);
-  krv_Print("parameter of this generation type are :");
-  krv_Print("size is " + std::to_string(size));
-  krv_Print("type is " + std::to_string(type));
-  krv_Print("time is :" + get_Sim_Time_Str());
-  krv_Print("making stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block({"Error ***: at generation object ", "The error is :", message,
+                   "parameter of this generation type are :", "size is " + std::to_string(size),
+                   "type is " + std::to_string(type), "time is :" + get_Sim_Time_Str(), "making stop simulation"});
 }

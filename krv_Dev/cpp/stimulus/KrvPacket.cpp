@@ -1,7 +1,7 @@
 #include "KrvPacket.h"
 
 #include "KrvBasePacketGenerator.h"
-#include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvStimGlobals.h"
 
 KrvPacket::KrvPacket() { is_Packet = true; }
@@ -12,11 +12,8 @@ KrvPacket::~KrvPacket() {
 }
 
 void KrvPacket::error(const std::string& msg) const {
-  krv_Print("Error ***: from KrvPacket object");
-  krv_Print("object name is " + name);
-  krv_Print("The error is " + msg);
-  krv_Print("stop simulation");
-  KrvConfig::stop_Simulation(false);
+  krv_Error_Block(
+      {"Error ***: from KrvPacket object", "object name is " + name, "The error is " + msg, "stop simulation"});
 }
 
 void KrvPacket::set_Store_Values(bool value) { krv_Stim().store_Values = value; }
