@@ -17,19 +17,6 @@ namespace {
 
 class ErrorBlockTest : public KrvSimTest {};
 
-// The console may carry the simulator's prefix on each line.
-std::string without_Prefix(const std::string& console) {
-  std::string out;
-  for (size_t at = 0; at < console.size();) {
-    size_t end = console.find('\n', at);
-    end = end == std::string::npos ? console.size() : end + 1;
-    std::string line = console.substr(at, end - at);
-    out += line.rfind("KRV: ", 0) == 0 ? line.substr(5) : line;
-    at = end;
-  }
-  return out;
-}
-
 TEST_F(ErrorBlockTest, WritesEachLineInOrderThenTakesTheErrorStop) {
   struct Case {
     const char* name;

@@ -36,17 +36,6 @@ class GenTestBase : public KrvSimTest {
     EXPECT_EQ(krv_Core().stop_Requested, stopped);
   }
 
-  static std::string without_Prefix(const std::string& console) {
-    std::string out;
-    for (size_t at = 0; at < console.size();) {
-      size_t end = console.find('\n', at);
-      end = end == std::string::npos ? console.size() : end + 1;
-      std::string line = console.substr(at, end - at);
-      out += line.rfind("KRV: ", 0) == 0 ? line.substr(5) : line;
-      at = end;
-    }
-    return out;
-  }
 };
 
 #endif

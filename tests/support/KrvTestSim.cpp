@@ -51,6 +51,18 @@ int KrvSimTest::count_Calls(const std::string& routine) const {
   return static_cast<int>(sim().calls(routine).size());
 }
 
+std::string KrvSimTest::without_Prefix(const std::string& console) {
+  std::string out;
+  for (size_t at = 0; at < console.size();) {
+    size_t end = console.find('\n', at);
+    end = end == std::string::npos ? console.size() : end + 1;
+    std::string line = console.substr(at, end - at);
+    out += line.rfind("KRV: ", 0) == 0 ? line.substr(5) : line;
+    at = end;
+  }
+  return out;
+}
+
 std::string KrvSimTest::stop_Path_Text(const std::string& time, const std::string& request) {
   const std::string indent(21, ' ');
   return "stop simulation from Quorbel\n\n" + indent + "call " + request + " from Quorbel\n" + indent +

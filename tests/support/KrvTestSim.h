@@ -17,6 +17,8 @@ class KrvSimTest : public ::testing::Test {
  public:
   // What the stop path writes when no callback process has fired yet.
   static std::string stop_Path_Text(const std::string& time = "0", const std::string& request = "stop");
+  // The console text without the "KRV: " the simulator may put before each line.
+  static std::string without_Prefix(const std::string& console);
 
  protected:
   void SetUp() override;

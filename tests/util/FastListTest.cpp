@@ -102,19 +102,6 @@ void fill(KrvFastList<int>& list, int from, int n) {
   for (int i = 0; i < n; ++i) list.pushBack(from + i);
 }
 
-// The console text without the "KRV: " that may begin each line.
-std::string without_Prefix(const std::string& console) {
-  std::string out;
-  for (size_t at = 0; at < console.size();) {
-    size_t end = console.find('\n', at);
-    end = end == std::string::npos ? console.size() : end + 1;
-    std::string line = console.substr(at, end - at);
-    out += line.rfind("KRV: ", 0) == 0 ? line.substr(5) : line;
-    at = end;
-  }
-  return out;
-}
-
 class FastListTest : public KrvSimTest {
  protected:
   static std::string block(const std::string& message) {
