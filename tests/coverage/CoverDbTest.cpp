@@ -21,6 +21,7 @@
 #include "KrvMappedPool.h"
 #include "KrvPli.h"
 #include "KrvTestSim.h"
+#include "CoverTestSupport.h"
 
 using testing::HasSubstr;
 namespace fs = std::filesystem;
@@ -31,22 +32,6 @@ KrvFastList<KrvRange> ranges(std::initializer_list<KrvRange> list) {
   KrvFastList<KrvRange> out;
   for (const KrvRange& r : list) out.pushBack(r);
   return out;
-}
-
-KrvFastList<KrvFieldValNames> names(uint32_t field, std::initializer_list<const char*> list) {
-  KrvFastList<KrvFieldValNames> out;
-  KrvFieldValNames n;
-  n.field_Index = field;
-  for (const char* s : list) n.value_Names.pushBack(s);
-  out.pushBack(n);
-  return out;
-}
-
-std::string bytes_Of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::string le(std::initializer_list<uint32_t> words) {

@@ -27,6 +27,7 @@
 #include "KrvCoverSnapshots.h"
 #include "KrvMappedPool.h"
 #include "KrvTestSim.h"
+#include "CoverTestSupport.h"
 
 using testing::HasSubstr;
 using testing::Not;
@@ -35,19 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string work = "krv_Cover_Work/";
-
-KrvFastList<KrvRange> one_Range(uint32_t to) {
-  KrvFastList<KrvRange> out;
-  out.pushBack(KrvRange{0, to});
-  return out;
-}
-
-std::string bytes_Of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 size_t count_Of(const std::string& text, const std::string& part) {
   size_t n = 0;

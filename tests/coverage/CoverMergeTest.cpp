@@ -24,6 +24,7 @@
 #include "KrvCoverSingle.h"
 #include "KrvMappedPool.h"
 #include "KrvTestSim.h"
+#include "CoverTestSupport.h"
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -40,28 +41,6 @@ class ValueCover : public KrvCoverSingle {
  public:
   uint32_t exp() override { return 0; }
 };
-
-KrvFastList<KrvRange> one_Range(uint32_t to) {
-  KrvFastList<KrvRange> out;
-  out.pushBack(KrvRange{0, to});
-  return out;
-}
-
-KrvFastList<KrvFieldValNames> value_Names(std::initializer_list<const char*> list) {
-  KrvFastList<KrvFieldValNames> out;
-  KrvFieldValNames n;
-  n.field_Index = 0;
-  for (const char* s : list) n.value_Names.pushBack(s);
-  out.pushBack(n);
-  return out;
-}
-
-std::string bytes_Of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> lines_Of(const std::string& text) {
   std::vector<std::string> out;
@@ -168,7 +147,7 @@ class CoverMergeTest : public KrvSimTest {
 };
 
 TEST_F(CoverMergeTest, WithoutAnOverlappingRunTheEndOfTheRunWritesWhatTheRunHolds) {
-  KrvCoverDbEntry* a = db()->add_Record(0, "a", 3, one_Range(2), value_Names({"lo", "mid", "hi"}));
+  KrvCoverDbEntry* a = db()->add_Record(0, "a", 3, one_Range(2), names(0, {"lo", "mid", "hi"}));
   db()->get_Counters(a)[1] = 4;
   KrvCoverDb::close();
   const std::string first = db()->get_Pool()->get_Name();
@@ -201,7 +180,7 @@ TEST_F(CoverMergeTest, TwoOverlappingRunsAddUpAndKeepTheCoversEachCreated) {
     db()->get_Counters(s)[1] += 1000;
     s->set_Covered(2);
     s->set_Hits(1010);
-    KrvCoverDbEntry* mine = db()->add_Record(0, "only_other", 2, one_Range(1), value_Names({"x", "y"}));
+    KrvCoverDbEntry* mine = db()->add_Record(0, "only_other", 2, one_Range(1), names(0, {"x", "y"}));
     db()->get_Counters(mine)[0] = 5;
     mine->set_Covered(1);
     mine->set_Hits(5);
@@ -214,7 +193,7 @@ TEST_F(CoverMergeTest, TwoOverlappingRunsAddUpAndKeepTheCoversEachCreated) {
   db()->get_Counters(s)[2] += 7;
   s->set_Covered(3);
   s->set_Hits(24);
-  db()->add_Record(0, "only_this", 3, one_Range(2), value_Names({"p", "q", "r"}));
+  db()->add_Record(0, "only_this", 3, one_Range(2), names(0, {"p", "q", "r"}));
   const std::string mine = db()->get_Pool()->get_Name();
   ASSERT_TRUE(barrier.release_After(1));
   ASSERT_TRUE(ended_Well(other));
