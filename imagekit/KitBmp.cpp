@@ -62,9 +62,7 @@ bool ReadHeader(const uint8_t* d, size_t size, Header& h, std::string& err) {
   if (size < 14 + size_t(h.infoSize)) return err = "truncated bitmap header", false;
   h.topDown = hh < 0;
   if (hh < 0) hh = -hh;
-  if (w <= 0 || hh <= 0 || w > KitImage::kMaxSide || hh > KitImage::kMaxSide) {
-    return err = "bad picture size " + std::to_string(w) + " x " + std::to_string(hh) + " (1 to 16383 each)", false;
-  }
+  if (!KitImage::SizeFits(w, hh)) return err = KitImage::BadSize(w, hh), false;
   h.width = uint32_t(w);
   h.height = uint32_t(hh);
   h.paletteAt = 14 + h.infoSize;
@@ -97,14 +95,15 @@ bool CheckCoding(const uint8_t* d, size_t size, Header& h, std::string& err) {
   return true;
 }
 
-void ReadPalette(const uint8_t* d, const Header& h, KitImage& img) {
+bool ReadPalette(const uint8_t* d, const Header& h, KitImage& img) {
   uint32_t n = h.colours ? h.colours : (1u << h.bpp);
-  img.Create(h.width, h.height, h.bpp, KitFormat::kBmp);
+  if (!img.Create(h.width, h.height, h.bpp, KitFormat::kBmp)) return false;
   img.SetPaletteSize(n);
   for (uint32_t i = 0; i < n; ++i) {
     const uint8_t* p = d + h.paletteAt + size_t(i) * h.paletteEntryBytes;
     img.SetPaletteColor(i, KitRgba{p[0], p[1], p[2], 0});
   }
+  return true;
 }
 
 uint32_t KitRow(const Header& h, uint32_t fileRow) { return h.topDown ? h.height - 1 - fileRow : fileRow; }
@@ -219,10 +218,8 @@ bool CheckIndexes(const KitImage& img, std::string& err) {
 bool KitBmp::Decode(const uint8_t* data, size_t size, KitImage& img, std::string& err) {
   Header h;
   if (!ReadHeader(data, size, h, err) || !CheckCoding(data, size, h, err) || !CheckData(size, h, err)) return false;
-  if (h.bpp <= 8) {
-    ReadPalette(data, h, img);
-  } else {
-    img.Create(h.width, h.height, 24, KitFormat::kBmp);
+  if (!(h.bpp <= 8 ? ReadPalette(data, h, img) : img.Create(h.width, h.height, 24, KitFormat::kBmp))) {
+    return err = img.last_Error(), false;
   }
   bool ok = (h.compression == kRle8 || h.compression == kRle4) ? ReadRle(data, size, h, img, err)
                                                                 : ReadPlain(data, h, img);

@@ -59,7 +59,9 @@ bool ReadFrame(GifFileType* gif, KitImage& img, std::string& err) {
   }
   const ColorMapObject* map = f.ColorMap ? f.ColorMap : gif->SColorMap;
   if (!map || map->ColorCount <= 0 || map->ColorCount > 256) return err = "no colour table", false;
-  img.Create(gif->SWidth, gif->SHeight, DepthFor(map->ColorCount), KitFormat::kGif);
+  if (!img.Create(gif->SWidth, gif->SHeight, DepthFor(map->ColorCount), KitFormat::kGif)) {
+    return err = img.last_Error(), false;
+  }
   img.SetPaletteSize(map->ColorCount);
   for (int i = 0; i < map->ColorCount; ++i) {
     const GifColorType& c = map->Colors[i];
@@ -92,10 +94,9 @@ bool DecodeGif(const uint8_t* data, size_t size, KitImage& img, std::string& err
   int code = 0;
   GifCloser c{DGifOpen(&r, ReadBytes, &code)};
   if (!c.gif) return err = GifText(code), false;
-  if (c.gif->SWidth <= 0 || c.gif->SHeight <= 0 || c.gif->SWidth > int(KitImage::kMaxSide) ||
-      c.gif->SHeight > int(KitImage::kMaxSide)) {
+  if (!KitImage::SizeFits(c.gif->SWidth, c.gif->SHeight)) {
     return err = "bad screen size " + std::to_string(c.gif->SWidth) + " x " + std::to_string(c.gif->SHeight) +
-                 " (1 to 16383 each)", false;
+                 " (1 to " + std::to_string(KitImage::kMaxPixels) + " pixels)", false;
   }
   for (;;) {
     GifRecordType type;

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "KitCodecs.h"
 
 namespace {
 
-// Larger files cannot hold a picture of the bench's largest size in any of the formats.
+// A picture file is read whole: larger ones are refused before reading.
 constexpr long kMaxFileBytes = 1L << 30;
 
 uint32_t RoundBpp(uint32_t bpp) {
@@ -37,7 +38,7 @@ bool KitImage::Load(const std::string& file, uint32_t type) {
   if (std::fseek(f.get(), 0, SEEK_END) != 0) return Fail("cannot read " + file);
   long size = std::ftell(f.get());
   if (size < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) return Fail("cannot read " + file);
-  if (size > kMaxFileBytes) return Fail(file + " is too large for a picture of at most 16383 x 16383 pixels");
+  if (size > kMaxFileBytes) return Fail(file + " is too large: picture files of up to 1 GiB are read");
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
     return Fail("cannot read " + file);
@@ -112,16 +113,19 @@ bool KitImage::Encode(std::vector<uint8_t>& out, uint32_t type, const std::strin
 }
 
 bool KitImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type) {
-  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
-    return Fail("bad picture size " + std::to_string(width) + " x " + std::to_string(height) +
-                " (1 to 16383 each)");
-  }
+  if (!SizeFits(width, height)) return Fail(BadSize(width, height));
   if (bpp == 0 || bpp > 32) return Fail("bad bits per pixel " + std::to_string(bpp));
+  Destroy();
+  const uint32_t rounded = RoundBpp(bpp);
+  try {
+    m_Pix.assign(size_t(width) * height * (rounded <= 8 ? 1 : 3), 0);
+  } catch (const std::bad_alloc&) {
+    return Fail("no memory for a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+  }
   m_Width = width;
   m_Height = height;
-  m_Bpp = RoundBpp(bpp);
+  m_Bpp = rounded;
   m_Type = type;
-  m_Pix.assign(size_t(width) * height * PixBytes(), 0);
   m_Alpha.clear();
   m_Palette.clear();
   if (m_Bpp <= 8) {

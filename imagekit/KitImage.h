@@ -21,8 +21,17 @@ struct KitRgba {
 
 class KitImage {
  public:
-  // The bench's size fields are 14 bits wide.
-  static constexpr uint32_t kMaxSide = 16383;
+  // The image layer counts a picture's pixels in 32 bits: no picture holds
+  // more. Decoders check a declared size against it before they allocate.
+  static constexpr uint64_t kMaxPixels = 0xFFFFFFFFu;
+  static bool SizeFits(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= int64_t(kMaxPixels) && height <= int64_t(kMaxPixels) &&
+           uint64_t(width) * uint64_t(height) <= kMaxPixels;
+  }
+  static std::string BadSize(int64_t width, int64_t height) {
+    return "bad picture size " + std::to_string(width) + " x " + std::to_string(height) + " (1 to " +
+           std::to_string(kMaxPixels) + " pixels)";
+  }
 
   KitImage() = default;  // no pixels, type 0
 
@@ -33,7 +42,8 @@ class KitImage {
   bool Decode(const uint8_t* data, size_t size, uint32_t type);
   bool Encode(std::vector<uint8_t>& out, uint32_t type, const std::string& name = "");
 
-  // Creation and whole-picture edits. bpp rounds up to 1, 4, 8 or 24.
+  // Creation and whole-picture edits. bpp rounds up to 1, 4, 8 or 24. A size
+  // that does not fit or cannot be allocated leaves no picture and fails.
   bool Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type);
   void Destroy();
   void Clear(uint8_t value = 0);

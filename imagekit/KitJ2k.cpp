@@ -161,9 +161,7 @@ bool DecodeJ2k(const uint8_t* data, size_t size, KitImage& img, std::string& err
   if (!opj_read_header(s.stream, s.codec, &s.image)) return s.Fail(err, "bad JPEG 2000 header");
   const opj_image_t* im = s.image;
   const uint64_t w = im->x1 > im->x0 ? im->x1 - im->x0 : 0, h = im->y1 > im->y0 ? im->y1 - im->y0 : 0;
-  if (w == 0 || h == 0 || w > KitImage::kMaxSide || h > KitImage::kMaxSide) {
-    return err = "bad picture size " + std::to_string(w) + " x " + std::to_string(h) + " (1 to 16383 each)", false;
-  }
+  if (!KitImage::SizeFits(int64_t(w), int64_t(h))) return err = KitImage::BadSize(int64_t(w), int64_t(h)), false;
   if (im->numcomps < 1 || im->numcomps > 4) return err = std::to_string(im->numcomps) + " components are not supported", false;
   if (im->color_space == OPJ_CLRSPC_SYCC || im->color_space == OPJ_CLRSPC_EYCC || im->color_space == OPJ_CLRSPC_CMYK) {
     return err = "YCC and CMYK colour spaces are not supported", false;
@@ -171,7 +169,9 @@ bool DecodeJ2k(const uint8_t* data, size_t size, KitImage& img, std::string& err
   if (!opj_decode(s.codec, s.stream, s.image) || !opj_end_decompress(s.codec, s.stream)) {
     return s.Fail(err, "corrupt or truncated JPEG 2000 data");
   }
-  img.Create(uint32_t(w), uint32_t(h), im->numcomps == 1 ? 8 : 24, KitFormat::kJp2);
+  if (!img.Create(uint32_t(w), uint32_t(h), im->numcomps == 1 ? 8 : 24, KitFormat::kJp2)) {
+    return err = img.last_Error(), false;
+  }
   return Fill(s.image, img, err);
 }
 

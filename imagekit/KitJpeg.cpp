@@ -81,10 +81,8 @@ bool DecodeInto(DecodeState& st, const uint8_t* data, size_t size, KitImage& img
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
-  if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > KitImage::kMaxSide ||
-      cinfo.image_height > KitImage::kMaxSide) {
-    err = "bad picture size " + std::to_string(cinfo.image_width) + " x " + std::to_string(cinfo.image_height) +
-          " (1 to 16383 each)";
+  if (!KitImage::SizeFits(cinfo.image_width, cinfo.image_height)) {
+    err = KitImage::BadSize(cinfo.image_width, cinfo.image_height);
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -93,9 +91,9 @@ bool DecodeInto(DecodeState& st, const uint8_t* data, size_t size, KitImage& img
   jpeg_start_decompress(&cinfo);
   const int comps = cinfo.output_components;
   const bool inverted = cinfo.saw_Adobe_marker;
-  img.Create(cinfo.output_width, cinfo.output_height, comps == 1 ? 8 : 24, KitFormat::kJpeg);
-  if (comps == 1) img.SetGrayPalette();
   st.line.resize(size_t(cinfo.output_width) * comps);
+  // The picture is allocated only once its first row decoded: a header that
+  // declares a large picture without the data for it costs no picture memory.
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = st.line.data();
     uint32_t y = cinfo.output_height - 1 - cinfo.output_scanline;
@@ -103,6 +101,14 @@ bool DecodeInto(DecodeState& st, const uint8_t* data, size_t size, KitImage& img
       err = "truncated JPEG data";
       jpeg_destroy_decompress(&cinfo);
       return false;
+    }
+    if (!img.IsValid()) {
+      if (!img.Create(cinfo.output_width, cinfo.output_height, comps == 1 ? 8 : 24, KitFormat::kJpeg)) {
+        err = img.last_Error();
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+      }
+      if (comps == 1) img.SetGrayPalette();
     }
     StoreRow(img, y, st.line.data(), comps, inverted);
   }

@@ -17,7 +17,14 @@ bool brix_Load_Test_Image(uint32_t& index, KrvImage& image) {
   // GetStr's text is shared: copy it before the next lookup.
   const std::string file = GetStr("TEST_IMAGE_FILE", index);
   const int format = GetInt("TEST_IMAGE_TYPE", index);
-  return image.LoadImage(file, static_cast<uint32_t>(format));
+  if (!image.LoadImage(file, static_cast<uint32_t>(format))) return false;
+  const uint32_t w = image.GetWidth(), h = image.GetHeight();
+  if (w <= brix_Max_Side && h <= brix_Max_Side) return true;
+  // Cut to 14 bits the sizes would describe another picture than the one sent.
+  krv_Error_Msg("picture " + file + " is " + std::to_string(w) + "x" + std::to_string(h) +
+                ": a Brix packet carries at most " + std::to_string(brix_Max_Side) + " columns and " +
+                std::to_string(brix_Max_Side) + " rows");
+  return false;
 }
 
 namespace {

@@ -1,11 +1,11 @@
 #include "BrixComputedFields.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "BrixGenParams.h"
 #include "KrvEntry.h"
 #include "KrvEntryMsg.h"
+#include "KrvSimTime.h"
 
 uint32_t brix_Interlaced_Value() {
   int progressive = 0;
@@ -21,10 +21,7 @@ bool is_Interlaced(BrixGenParams& p) { return p.FramesFields.GetValue() == brix_
 
 }  // namespace
 
-void BrixTimeStampField::GenValue(void*) {
-  // The framework publishes the step's time as decimal text.
-  SetUint64(std::strtoull(get_Sim_Time_Str().c_str(), nullptr, 10));
-}
+void BrixTimeStampField::GenValue(void*) { SetUint64(get_Sim_Time()); }
 
 void BrixNumberOfObjectsField::GenValue(void* user_Arg) {
   if (!user_Arg) return;

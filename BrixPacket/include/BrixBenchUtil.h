@@ -9,9 +9,13 @@
 class KrvImage;
 class KrvPacket;
 
+// The packet's column and row counts are 14-bit fields.
+constexpr uint32_t brix_Max_Side = 16383;
+
 // Loads picture TEST_IMAGE_FILE.index (format TEST_IMAGE_TYPE.index) into
 // image. A missing index wraps to 0, which is then used without testing; a
-// missing picture 0 gives false, as does a failed load (index unchanged).
+// missing picture 0 gives false, as does a failed load (index unchanged). A
+// picture wider or taller than brix_Max_Side is an error of the run, and false.
 bool brix_Load_Test_Image(uint32_t& index, KrvImage& image);
 
 // "*** Packet #<number> <verb> ***", the packet at level 1 and the time,

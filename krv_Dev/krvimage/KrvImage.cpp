@@ -26,8 +26,8 @@ void KrvImage::describe(uint32_t w, uint32_t h, uint32_t fmt, uint32_t depth, ui
 bool KrvImage::Create(uint32_t w, uint32_t h, uint32_t fmt, uint32_t depth, uint32_t bits, uint32_t type,
                       uint8_t alpha) {
   // A side of 0 is a picture without pixels, such as the odd field of a
-  // one-row picture; only sides beyond the bench's size fields are refused.
-  if (w > max_Side || h > max_Side) {
+  // one-row picture; only what the matrix cannot hold is refused.
+  if (uint64_t(w) * h > max_Pixels) {
     KrvImageReport::error("Create", size_Refused(w, h));
     FreeMatrix();
     describe(0, 0, fmt, depth, bits, type, alpha);
@@ -39,11 +39,14 @@ bool KrvImage::Create(uint32_t w, uint32_t h, uint32_t fmt, uint32_t depth, uint
     FreeMatrix();
   }
   describe(w, h, fmt, depth, bits, type, alpha);
-  return rows || AllocMatrix();
+  if (rows || AllocMatrix()) return true;
+  describe(0, 0, fmt, depth, bits, type, alpha);
+  return false;
 }
 
 std::string KrvImage::size_Refused(uint64_t w, uint64_t h) {
-  return "Size " + std::to_string(w) + "x" + std::to_string(h) + " is refused: width and height must be 0 to 16383";
+  return "Size " + std::to_string(w) + "x" + std::to_string(h) + " is refused: a picture holds at most " +
+         std::to_string(max_Pixels) + " pixels";
 }
 
 void KrvImage::FreeMatrix() { XImageBase::FreeRows(&rows, height); }

@@ -188,7 +188,7 @@ bool KrvImage::SetInterlacedImages(const KrvImage& odd, const KrvImage& even) {
     return false;
   }
   const uint64_t full_Height = uint64_t(odd.height) + even.height;
-  if (odd.width > max_Side || full_Height > max_Side) {
+  if (full_Height > UINT32_MAX || odd.width * full_Height > max_Pixels) {
     KrvImageReport::error("SetInterlacedImages", size_Refused(odd.width, full_Height));
     return false;
   }

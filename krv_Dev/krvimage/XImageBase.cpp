@@ -79,7 +79,7 @@ void XImageBase::FreeRows(uint32_t*** rows, uint32_t /*height*/) {
 }
 
 bool XImageBase::AllocRows(uint32_t*** rows, uint32_t width, uint32_t height) {
-  if (*rows || width > KrvImage::max_Side || height > KrvImage::max_Side) return false;
+  if (*rows || uint64_t(width) * height > KrvImage::max_Pixels) return false;
   uint32_t* words = new (std::nothrow) uint32_t[size_t(width) * height];
   // The first row pointer holds the block even when there are no rows, so a
   // picture without pixels still has a matrix that FreeRows can release.
@@ -117,15 +117,9 @@ bool XImageBase::GetImageInfo(const KitImage& kit, KrvImage* image) {
   }
   image->color_Type = kit.GetColorType();
   image->alpha_Flag = kit.AlphaIsValid() ? 1 : 0;
-  if (image->color_Type == KrvImageInfo::color_Indexed) {
-    image->bpp = 24;
-  } else if (image->color_Type == KrvImageInfo::color_Rgb_Alpha) {
-    // The kit keeps alpha beside its 24 colour bits: the words and the
-    // packed vectors carry it in bits 24 to 31.
-    image->bpp = image->bit_Depth = 32;
-  } else {
-    image->bpp = image->bit_Depth;
-  }
+  // A picture with alpha keeps the kit's 24 colour bits: words and packed
+  // vectors carry red, green and blue only.
+  image->bpp = image->color_Type == KrvImageInfo::color_Indexed ? 24 : image->bit_Depth;
   return true;
 }
 

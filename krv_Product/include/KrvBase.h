@@ -27,7 +27,7 @@ class KrvBase {
   KrvProc* StartProc(uint64_t period, KrvBase* object, KrvFunc function, const std::string& name);
   // A callback calling the member function when the trigger fires.
   KrvProc* StartMonitor(const KrvEvent& trigger, KrvBase* object, KrvFunc function, const std::string& name);
-  KrvProc* StartMonitor(KrvEventHandle& handle, krv_Edge edge, KrvBase* object, KrvFunc function,
+  KrvProc* StartMonitor(KrvEventHandle& handle, uint32_t edge, KrvBase* object, KrvFunc function,
                         const std::string& name);
   KrvProc* StartMonitor(KrvEventHandle& handle, uint32_t mode, uint32_t value, KrvBase* object,
                         KrvFunc function, const std::string& name);
@@ -44,11 +44,21 @@ class KrvBase {
   KrvProc* StartMonitor(const KrvEvent& trigger, T* object, void (T::*function)(), const std::string& name) {
     return StartMonitor(trigger, static_cast<KrvBase*>(object), static_cast<KrvFunc>(function), name);
   }
+  template <class T>
+  KrvProc* StartMonitor(KrvEventHandle& handle, uint32_t edge, T* object, void (T::*function)(),
+                        const std::string& name) {
+    return StartMonitor(handle, edge, static_cast<KrvBase*>(object), static_cast<KrvFunc>(function), name);
+  }
+  template <class T>
+  KrvProc* StartMonitor(KrvEventHandle& handle, uint32_t mode, uint32_t value, T* object, void (T::*function)(),
+                        const std::string& name) {
+    return StartMonitor(handle, mode, value, static_cast<KrvBase*>(object), static_cast<KrvFunc>(function), name);
+  }
 
   // Waits of the running thread process: count occurrences of the trigger, an
   // edge, or a value comparison; or a delay in time units (0 returns at once).
   void wait(const KrvEvent& trigger, uint32_t count = 1);
-  void wait(KrvEventHandle& handle, krv_Edge edge, uint32_t count = 1);
+  void wait(KrvEventHandle& handle, uint32_t edge, uint32_t count = 1);
   void wait(KrvEventHandle& handle, uint32_t mode, uint32_t value, uint32_t count);
   void wait(uint64_t delay);
 

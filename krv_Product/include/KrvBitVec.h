@@ -77,7 +77,7 @@ class KrvBitVec {
   KrvBitVec(const KrvBitVec& other);
   // Takes a heap array over; the source is left a vector of width 0.
   KrvBitVec(KrvBitVec&& other) noexcept;
-  ~KrvBitVec();
+  virtual ~KrvBitVec();
 
   // Value into this vector's own width: cut or zero-extended; the width stays.
   KrvBitVec& operator=(const KrvBitVec& other);

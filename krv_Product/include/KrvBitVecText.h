@@ -14,8 +14,8 @@
 #include "KrvBitVec.h"
 
 // Text to vector. Decimal text gives the value's significant bits (at least
-// 1); "0x" text gives 4 bits and "0b" text 1 bit per digit, leading zeros
-// included. A bad character is reported once per text and reads as 0.
+// 1); "0x" text gives 4 bits per digit, leading zeros included. There is no
+// other radix prefix. A bad character is reported once per text and reads as 0.
 class KrvStrConverter {
  public:
   KrvStrConverter() = default;
@@ -26,7 +26,7 @@ class KrvStrConverter {
   KrvBitVec& Convert(const char* text);
 
  private:
-  void convert_Radix(const char* digits, size_t count, uint32_t bits_Per_Digit, const char* text);
+  void convert_Hex(const char* digits, size_t count, const char* text);
   void convert_Dec(const char* text, size_t count);
   // The low words of the work buffer into the result, resized to width.
   void take_Words(uint32_t width);

@@ -69,6 +69,12 @@ class krv_Gen_In_Range_Order : public KrvGenRangeListBase {
   krv_Gen_In_Range_Order(uint32_t size, const KrvRange* pairs, uint32_t n, bool up);
   krv_Gen_In_Range_Order(uint32_t size, const KrvFastList<KrvRange>& ranges, bool up);
   krv_Gen_In_Range_Order(uint32_t size, const std::vector<KrvRange>& ranges, bool up);
+  // The set-ups of every range list keep the direction; these also set it.
+  using KrvGenRangeListBase::set_Ranges;
+  void set_Ranges(uint32_t size, const std::string& text, bool up);
+  void set_Ranges(uint32_t size, const KrvRange* pairs, uint32_t n, bool up);
+  void set_Ranges(uint32_t size, const KrvFastList<KrvRange>& ranges, bool up);
+  void set_Ranges(uint32_t size, const std::vector<KrvRange>& ranges, bool up);
   // Direction, and back to the first value of that direction.
   void set_Up(bool up);
   void reset() override;

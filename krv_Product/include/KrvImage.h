@@ -22,8 +22,8 @@ class XImageFormats;
 
 class KrvImage : public KrvImageInfo {
  public:
-  // Both sides of a picture fit the bench's 14-bit size fields.
-  static constexpr uint32_t max_Side = 16383;
+  // The pixel count is a 32-bit number: no picture holds more pixels.
+  static constexpr uint64_t max_Pixels = 0xFFFFFFFFu;
 
   // Position classes of GetPixPosition.
   enum : uint32_t { pos_None = 0, pos_First = 1, pos_Last = 2, pos_Line_Start = 3, pos_Line_End = 4, pos_Inside = 5 };
@@ -34,9 +34,9 @@ class KrvImage : public KrvImageInfo {
   KrvImage& operator=(const KrvImage&) = delete;
 
   // A picture of every word 0, named "TEMP", cursors at (0, 0) step 1. A
-  // side of 0 gives a picture without pixels whose matrix has no words. A
-  // side beyond max_Side is refused: the picture is left empty (0 x 0, no
-  // matrix) and the result is false.
+  // side of 0 gives a picture without pixels whose matrix has no words. More
+  // than max_Pixels pixels, or a matrix that cannot be allocated, is refused:
+  // the picture is left empty (0 x 0, no matrix) and the result is false.
   bool Create(uint32_t width, uint32_t height, uint32_t format, uint32_t bit_Depth, uint32_t bpp,
               uint32_t color_Type, uint8_t alpha_Flag);
   bool CreateTransposed(uint32_t height, uint32_t width, uint32_t format, uint32_t bit_Depth, uint32_t bpp,

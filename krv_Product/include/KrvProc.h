@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "KrvEvent.h"
+
 class KrvBase;
 typedef void (KrvBase::*KrvFunc)();
 
@@ -26,6 +28,11 @@ class KrvProc {
 
   // Thread processes: starts the member function again from its beginning.
   void restart();
+  // The waits of KrvBase, made through the handle of the process running now.
+  void wait(const KrvEvent& trigger, uint32_t count = 1);
+  void wait(KrvEventHandle& handle, uint32_t edge, uint32_t count = 1);
+  void wait(KrvEventHandle& handle, uint32_t mode, uint32_t value, uint32_t count);
+  void wait(uint64_t delay);
   // Callback processes.
   void set_Skip_Step(uint32_t n);
   void set_Limit(uint32_t n);

@@ -54,8 +54,8 @@ class KrvSig : public KrvEventHandle {
   const char* GetStr(uint32_t lo, uint32_t hi, uint32_t mode) const;
   // Binary (1) or hexadecimal (2) digits; bits lo..hi count from the
   // right-hand end whatever the declaration; hi past the signal gives a note.
-  const std::string& ToString(int mode) const;
-  const std::string& ToString(uint32_t lo, uint32_t hi, int mode) const;
+  std::string ToString(int mode) const;
+  std::string ToString(uint32_t lo, uint32_t hi, int mode) const;
 
   // Proxies (KrvSigRef.h): a bit, a slice, a view in a KrvLogicMode, a print
   // format. Index vectors count with their first word.

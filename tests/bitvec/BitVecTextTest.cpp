@@ -1,5 +1,5 @@
 // Bit-vector text: binary and hexadecimal digits with grouping, decimal of
-// any width, parsing of decimal, "0x" and "0b" text, the GetStr notes and
+// any width, parsing of decimal and "0x" text, the GetStr notes and
 // the printers of vectors and their proxies.
 #include <gmock/gmock.h>
 
@@ -150,17 +150,16 @@ TEST_F(BitVecTextTest, ParsesDecimalHexAndBinaryText) {
       {"0XaB", 8, {0xAB}, ""},
       {"0x123456789abcdef0123456789", 100, {0x23456789, 0xABCDEF01, 0x23456789, 0x1}, ""},
       {"0x", 0, {}, ""},
-      {"0b0101", 4, {5}, ""},
-      {"0B1", 1, {1}, ""},
-      {"0b", 0, {}, ""},
       // Bad characters: one report per text naming the first, and they read as 0.
       {"12a4", 11, {1204}, "value for assign value to KrvBitVec is not asci mode . value is a"},
       {"-5x", 6, {50}, "value for assign value to KrvBitVec is not asci mode . value is -"},
       {"0x1G", 8, {0x10}, "value for assign value to KrvBitVec is not hex mode . value is 0x1G"},
       {"0xZZ3", 12, {0x3}, "value for assign value to KrvBitVec is not hex mode . value is 0xZZ3"},
       {"0x\xC3", 4, {0}, "value for assign value to KrvBitVec is not hex mode . value is 0x\xC3"},
-      {"0b102", 3, {4}, "value for assign value to KrvBitVec is not bin mode . value is 0b102"},
-      {"0b1x", 2, {2}, "value for assign value to KrvBitVec is not bin mode . value is 0b1x"},
+      // No radix but "0x": a 'b' after the 0 is a bad decimal character.
+      {"0b0101", 7, {101}, "value for assign value to KrvBitVec is not asci mode . value is b"},
+      {"0B1", 1, {1}, "value for assign value to KrvBitVec is not asci mode . value is B"},
+      {"0b", 1, {0}, "value for assign value to KrvBitVec is not asci mode . value is b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("text ") + c.text);

@@ -241,6 +241,19 @@ TEST_F(BrixBenchTest, DriverWithoutPictureZeroFailsItsFirstWord) {
   EXPECT_EQ(writes("data_in").size(), 2u);
 }
 
+// A picture wider than the 14-bit column count cannot be sent: an error of
+// the run, and no packet goes out with its size cut.
+TEST_F(BrixBenchTest, DriverRefusesAPictureTooWideForThePacket) {
+  entries(gray_Picture(0, 16384, 1, {1, 2}));
+  start();
+  rises(10);
+  EXPECT_THAT(log(), HasSubstr(".bmp is 16384x1: a Brix packet carries at most 16383 columns and 16383 rows on "
+                               "Time: 35\n"));
+  EXPECT_GE(KrvConfig::get_Error_Count(), 1u);
+  EXPECT_GE(sim().stopCount(), 1);
+  EXPECT_EQ(tb->GetDriver()->GetSentCount(), 0u);
+}
+
 // A packet without a bit fails its word like a packet that could not be
 // made, rather than asking for packets for ever.
 TEST_F(BrixBenchTest, DriverFailsAWordWhosePacketIsEmpty) {

@@ -24,4 +24,6 @@ void krv_Main(int argc, char** argv) {
   krv_Print("lookup bench: " + name + (exists ? " exists" : " does not exist"));
   KrvSig signal(name);
   if (exists) krv_Print("lookup bench: bound " + name + " width " + std::to_string(signal.GetSize()));
+  // After the lookup, bound or reported as not found, the answer is the same.
+  krv_Print("lookup bench: after binding " + name + (KrvSig::IsExist(name) ? " exists" : " does not exist"));
 }

@@ -27,6 +27,7 @@ for good in "full top.inst.net 4" "relative here 2"; do
   [ $status -eq 0 ] || fail "vvp exited with $status"
   expect "KRV: lookup bench: $name exists"
   expect "KRV: lookup bench: bound $name width $width"
+  expect "KRV: lookup bench: after binding $name exists"
   grep -q 'not found' "$console" && fail "unexpected lookup error"
   expect 'Stop simulation at simulation time 100'
 done
@@ -41,6 +42,7 @@ for bad in "top_scope nosuchmod.x" "middle_scope top.nosuchinst.x" "leaf top.ins
   [ $status -ge 128 ] && fail "vvp died of signal $((status - 128))"
   expect "KRV: lookup bench: $name does not exist"
   expect "KRV: Signal $name not found in simulator"
+  expect "KRV: lookup bench: after binding $name does not exist"
   expect 'KRV: stop simulation from Quorbel'
   grep -q 'lookup bench: bound' "$console" && fail "a missing signal was bound"
   grep -q 'vpi error' "$console" && fail "the simulator reported a VPI error"

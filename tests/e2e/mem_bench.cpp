@@ -1,7 +1,9 @@
 // Writes words of mem_tb.mem that the Verilog side shows, reads the words the
 // Verilog side wrote, in their 2-state, x and z views, and copies the memory
-// into a bit-vector array.
+// into a bit-vector array. With +short it copies an array shorter than the
+// memory into it instead, which is refused whole.
 #include <sstream>
+#include <string>
 
 #include "KrvBase.h"
 #include "KrvBitVecArr.h"
@@ -12,12 +14,25 @@
 
 class MemBench : public KrvBase {
  public:
-  void Init() {
+  void Init(bool short_Copy) {
     mem = KrvHdlMem("mem_tb.mem");
-    StartThread(this, &MemBench::run, "mem");
+    if (short_Copy)
+      StartThread(this, &MemBench::copy_Short, "short");
+    else
+      StartThread(this, &MemBench::run, "mem");
   }
 
  private:
+  void copy_Short() {
+    wait(uint64_t(1));
+    KrvBitVecArr small(4, 12);
+    small.SetAllOnes();
+    mem = small;
+    std::ostringstream read;
+    read << std::hex << "bench after short copy mem[0]=" << mem.Read(0).ToUint();
+    krv_Print(read.str());
+  }
+
   void run() {
     wait(uint64_t(1));
     for (uint32_t k = 0; k < 4; ++k) mem[k] = 0xA00 + k;
@@ -40,7 +55,9 @@ class MemBench : public KrvBase {
   KrvHdlMem mem;
 };
 
-void krv_Main(int, char**) {
+void krv_Main(int argc, char** argv) {
+  bool short_Copy = false;
+  for (int i = 0; i < argc && argv && argv[i]; ++i) short_Copy = short_Copy || std::string(argv[i]) == "+short";
   static MemBench bench;  // lives for the run
-  bench.Init();
+  bench.Init(short_Copy);
 }

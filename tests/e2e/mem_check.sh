@@ -24,4 +24,11 @@ expect 'KRV: bench copy arr[3]=a03 arr[6]=5c4'
 expect 'verilog sees mem[6]=5c4 mem[7]=1x0z00000001'
 grep -qi 'error' "$console" && fail "unexpected error"
 expect 'Stop simulation at simulation time 40'
+
+# An array shorter than the memory: the memory error, and no word of it reaches the design.
+"$run" "${args[@]}" -- "$hdl/mem_tb.v" "$hdl/krv.v" -- +short >"$console" 2>&1
+status=$?
+[ $status -eq 1 ] || fail "vvp exited with $status, expected 1 for the memory error"
+expect 'KRV: KrvBitVecArr size 4 is smaller then verilog memory size: 8'
+expect 'KRV: bench after short copy mem[0]=0'
 echo "memory check: ok"

@@ -6,6 +6,9 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "KitImage.h"
 #include "KitTestSupport.h"
@@ -62,10 +65,10 @@ const Bad kBad[] = {
     {"BMP header cut", KitFormat::kBmp, [] { return Bytes{'B', 'M', 0, 0, 0, 0, 0}; }, "bitmap file header"},
     {"BMP info header cut", KitFormat::kBmp, [] { return Cut(Bmp(2, 2, 24, 0, 0, Bytes(16)), 40); }, "truncated bitmap header"},
     {"BMP width 0", KitFormat::kBmp, [] { return Bmp(0, 2, 24, 0, 0, Bytes(8)); }, "bad picture size"},
-    {"BMP width 16384", KitFormat::kBmp, [] { return Bmp(16384, 1, 8, 0, 2, Bytes(16384)); }, "bad picture size"},
-    {"BMP height -16384", KitFormat::kBmp, [] { return Bmp(1, -16384, 8, 0, 2, Bytes(4 * 16384)); }, "bad picture size"},
+    {"BMP of 2^32 pixels", KitFormat::kBmp, [] { return Bmp(0x10000, 0x10000, 8, 0, 2, Bytes(16)); }, "bad picture size"},
+    {"BMP top-down of 2^32 pixels", KitFormat::kBmp, [] { return Bmp(0x10000, -0x10000, 8, 0, 2, Bytes(16)); }, "bad picture size"},
     {"BMP sizes overflow", KitFormat::kBmp, [] { return Bmp(0x7FFFFFFF, 0x7FFFFFFF, 32, 0, 0, Bytes(64)); }, "bad picture size"},
-    {"BMP height INT_MIN", KitFormat::kBmp, [] { return Bmp(1, INT32_MIN, 24, 0, 0, Bytes(64)); }, "bad picture size"},
+    {"BMP height INT_MIN", KitFormat::kBmp, [] { return Bmp(1, INT32_MIN, 24, 0, 0, Bytes(64)); }, "truncated pixel data"},
     {"BMP 2 bits", KitFormat::kBmp, [] { return Bmp(2, 2, 2, 0, 4, Bytes(8)); }, "unsupported depth"},
     {"BMP compression 4", KitFormat::kBmp, [] { return Bmp(2, 2, 24, 4, 0, Bytes(16)); }, "unsupported compression"},
     {"BMP pixels cut", KitFormat::kBmp, [] { return Bmp(4, 4, 24, 0, 0, Bytes(47)); }, "truncated pixel data"},
@@ -84,7 +87,6 @@ const Bad kBad[] = {
     {"RLE4 run past the row", KitFormat::kBmp, [] { return Bmp(3, 1, 4, 2, 2, Bytes{9, 0x01, 0, 1}); }, "past the end of a row"},
     {"RLE top-down", KitFormat::kBmp, [] { return Bmp(2, -2, 8, 1, 2, Bytes{0, 1}); }, "top-down"},
     {"GIF screen 0 x 0", KitFormat::kGif, [] { Bytes b = Gif(); Put32(b, 6, 0); return b; }, "bad screen size"},
-    {"GIF screen 16384 wide", KitFormat::kGif, [] { Bytes b = Gif(); Put16(b, 6, 16384); return b; }, "bad screen size"},
     {"GIF frame wider than the screen", KitFormat::kGif, [] { Bytes b = Gif(); Put16(b, 6, 5); return b; }, "outside the screen"},
     {"GIF frame moved off the screen", KitFormat::kGif, [] { Bytes b = Gif(); Put16(b, 64, 3); return b; }, "outside the screen"},
     {"GIF data cut", KitFormat::kGif, [] { return Cut(Gif(), 75); }, ""},
@@ -99,11 +101,10 @@ const Bad kBad[] = {
     {"GIF without a picture", KitFormat::kGif, [] { Bytes b = Cut(Gif(), 61); b.push_back(0x3B); return b; }, "no picture"},
     {"JPEG cut", KitFormat::kJpeg, [] { Bytes b = Jpeg(); return Cut(b, b.size() / 2); }, "Premature end"},
     {"JPEG height 0", KitFormat::kJpeg, [] { Bytes b = Jpeg(); Put16Be(b, Find(b, {0xFF, 0xC0}) + 5, 0); return b; }, ""},
-    {"JPEG width 20000", KitFormat::kJpeg, [] { Bytes b = Jpeg(); Put16Be(b, Find(b, {0xFF, 0xC0}) + 7, 20000); return b; }, "bad picture size"},
+    {"JPEG width 20000 over the data of a small one", KitFormat::kJpeg, [] { Bytes b = Jpeg(); Put16Be(b, Find(b, {0xFF, 0xC0}) + 7, 20000); return b; }, ""},
     {"JPEG start only", KitFormat::kJpeg, [] { return Bytes{0xFF, 0xD8, 0xFF}; }, ""},
     {"J2K cut", KitFormat::kJp2, [] { Bytes b = J2k(); return Cut(b, b.size() / 2); }, ""},
     {"J2K header cut", KitFormat::kJp2, [] { return Cut(J2k(), 30); }, ""},
-    {"J2K width 20000", KitFormat::kJp2, [] { Bytes b = J2k(); Put32Be(b, 8, 20000); Put32Be(b, 24, 20000); return b; }, "bad picture size"},
     {"J2K width 0", KitFormat::kJp2, [] { Bytes b = J2k(); Put32Be(b, 8, 0); return b; }, ""},
     {"JP2 cut", KitFormat::kJp2, [] { Bytes b = Jp2(); return Cut(b, b.size() * 2 / 3); }, ""},
     {"empty file", KitFormat::kBmp, [] { return Bytes(); }, "empty file"},
@@ -124,6 +125,36 @@ TEST(KitBadInput, EveryHostileFileFailsWithAText) {
     EXPECT_EQ(img.GetBpp(), 4u);
     EXPECT_EQ(KitToPnm(img, 3).px, KitToPnm(before, 3).px);
   }
+}
+
+// Peak memory of the process, in MiB.
+long PeakMib() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return use.ru_maxrss / 1024;
+}
+
+TEST(KitBadInput, AJpegHeaderOfALargePictureWithoutItsDataCostsNoPictureMemory) {
+  // The data of a small picture behind a header of 16383 x 16383 (768 MiB as
+  // the kit holds it): refused before the picture is allocated.
+  Bytes bomb = Jpeg();
+  const size_t sof = Find(bomb, {0xFF, 0xC0});
+  Put16Be(bomb, sof + 5, 16383);
+  Put16Be(bomb, sof + 7, 16383);
+  // In a child of its own, so that the peak is this decode's alone.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const long before = PeakMib();
+    KitImage img;
+    const bool decoded = img.Decode(bomb.data(), bomb.size(), KitFormat::kJpeg);
+    _exit(decoded ? 1 : PeakMib() - before > 100 ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 1) << "decoded";
+  EXPECT_NE(WEXITSTATUS(status), 2) << "more than 100 MiB committed before the refusal";
 }
 
 TEST(KitBadInput, AMissingFileFailsWithAText) {

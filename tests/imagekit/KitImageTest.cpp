@@ -40,7 +40,8 @@ TEST(KitImage, CreateRoundsTheDepthAndRefusesBadSizes) {
   struct Case { uint32_t w, h, bpp, expectBpp; bool ok; } cases[] = {
       {1, 1, 1, 1, true},    {3, 2, 4, 4, true},       {3, 2, 8, 8, true},       {3, 2, 15, 24, true},
       {3, 2, 16, 24, true},  {3, 2, 32, 24, true},     {16383, 1, 24, 24, true}, {0, 2, 8, 0, false},
-      {2, 0, 8, 0, false},   {16384, 1, 8, 0, false},  {1, 16384, 8, 0, false},  {2, 2, 0, 0, false},
+      {2, 0, 8, 0, false},   {16384, 1, 8, 8, true},   {1, 70000, 8, 8, true},   {0x10000, 0x10000, 8, 0, false},
+      {0xFFFFFFFF, 2, 8, 0, false}, {2, 2, 0, 0, false},
       {2, 2, 33, 0, false},
   };
   for (const Case& c : cases) {

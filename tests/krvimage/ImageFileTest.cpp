@@ -133,14 +133,14 @@ TEST_F(ImageFileTest, RoundTripsOfEveryFormatAndColourType) {
     uint32_t type, depth;            // saved as
     uint32_t format_Back, type_Back, depth_Back, bpp_Back;
     int tolerance;                   // 0: exact
-    bool alpha_Kept;
+    bool alpha_Kept;                 // a picture with alpha loads with 24 colour bits a pixel
   } const cases[] = {
       {0, "bmp", gray8, 0, 8, 0, 0, 8, 24, 0, true},
       {0, "bmp", gray1, 0, 1, 0, 0, 1, 24, 0, true},
       {0, "bmp", indexed, 1, 8, 0, 1, 8, 24, 0, true},
       {0, "bmp", indexed, 1, 4, 0, 1, 4, 24, 0, true},
       {0, "bmp", rgb, 2, 24, 0, 2, 24, 24, 0, true},
-      {0, "bmp", rgba, 4, 32, 0, 4, 32, 32, 0, true},
+      {0, "bmp", rgba, 4, 32, 0, 4, 24, 24, 0, false},
       {3, "gif", gray8, 0, 8, 3, 0, 8, 24, 0, true},
       {3, "gif", indexed, 1, 8, 3, 1, 4, 24, 0, true},
       {3, "gif", rgb, 2, 24, 3, 1, 8, 24, 0, true},
@@ -152,7 +152,7 @@ TEST_F(ImageFileTest, RoundTripsOfEveryFormatAndColourType) {
       {4, "j2k", gray8, 0, 8, 4, 0, 8, 24, 0, true},
       {4, "j2k", indexed, 1, 8, 4, 2, 24, 24, 0, true},
       {5, "jp2", rgb, 2, 24, 4, 2, 24, 24, 0, true},
-      {5, "jp2", rgba, 4, 32, 4, 4, 32, 32, 0, true},
+      {5, "jp2", rgba, 4, 32, 4, 4, 24, 24, 0, false},
   };
   for (const Case& c : cases) {
     std::string what = std::string(c.ext) + " pattern " + std::to_string(c.pattern) + " depth " + std::to_string(c.depth);
@@ -257,6 +257,7 @@ TEST_F(ImageFileTest, BadFilesFailTheLoadWithTheirLine) {
   write_Bytes("huge.bmp", bmp_File(16383, 16383, 24, {}, {"abc"}));
   write_Bytes("wide.bmp", bmp_File(20000, 2, 24, {}, {"abc"}));
   write_Bytes("neg.bmp", bmp_File(0x80000000u, 2, 24, {}, {"abc"}));
+  write_Bytes("vast.bmp", bmp_File(0x10000u, 0x10000u, 24, {}, {"abc"}));
   // Opening a FIFO with no writer would block the run for good.
   ASSERT_EQ(mkfifo("fifo.bmp", 0644), 0);
 
@@ -276,11 +277,13 @@ TEST_F(ImageFileTest, BadFilesFailTheLoadWithTheirLine) {
       {"empty.gif", 3, "ERROR - Parse Image - File:empty.gif cannot be decoded: empty file" + t},
       {"short.bmp", 0, "ERROR - Parse Image - File:short.bmp cannot be decoded: BMP: truncated pixel data" + t},
       {"huge.bmp", 0, "ERROR - Parse Image - File:huge.bmp cannot be decoded: BMP: truncated pixel data" + t},
-      {"wide.bmp", 0,
-       "ERROR - Parse Image - File:wide.bmp cannot be decoded: BMP: bad picture size 20000 x 2 (1 to 16383 each)" + t},
+      {"wide.bmp", 0, "ERROR - Parse Image - File:wide.bmp cannot be decoded: BMP: truncated pixel data" + t},
       {"neg.bmp", 0,
-       "ERROR - Parse Image - File:neg.bmp cannot be decoded: BMP: bad picture size -2147483648 x 2 (1 to 16383 "
-       "each)" + t},
+       "ERROR - Parse Image - File:neg.bmp cannot be decoded: BMP: bad picture size -2147483648 x 2 (1 to "
+       "4294967295 pixels)" + t},
+      {"vast.bmp", 0,
+       "ERROR - Parse Image - File:vast.bmp cannot be decoded: BMP: bad picture size 65536 x 65536 (1 to "
+       "4294967295 pixels)" + t},
       // A short file of another type than asked for is still found by its content.
       {"short.gif", 0, "ERROR - Parse Image - File:short.gif cannot be decoded: GIF: *"},
       {"short.jpg", 1, "ERROR - Parse Image - File:short.jpg cannot be decoded: JPEG: *"},

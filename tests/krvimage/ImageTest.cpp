@@ -42,22 +42,33 @@ TEST_F(ImageTest, NewPictureHasNoMatrixAndCreateZeroesOrReplacesIt) {
   EXPECT_THAT(words(img), ElementsAreArray(std::vector<uint32_t>(8, 0)));
 }
 
-TEST_F(ImageTest, CreateRefusesSidesOutsideTheBenchFields) {
+TEST_F(ImageTest, CreateRefusesOnlyMorePixelsThanThePixelCountHolds) {
   struct Case {
     uint32_t w, h;
-  } const cases[] = {{16384, 1}, {1, 16384}, {0, 16384}, {0xFFFFFFFF, 0xFFFFFFFF}};
+  } const cases[] = {{0xFFFFFFFF, 0xFFFFFFFF}, {0x10000, 0x10000}, {3, 0x60000000}};
   for (const Case& c : cases) {
     KrvImage img;
     img.Create(2, 2, 0, 24, 24, 2, 0);
     std::string text = logged([&] { EXPECT_FALSE(img.Create(c.w, c.h, 0, 24, 24, 2, 0)); });
     EXPECT_EQ(text, "ERROR - KrvImage::Create - Size " + std::to_string(c.w) + "x" + std::to_string(c.h) +
-                        " is refused: width and height must be 0 to 16383, on time-1234\n");
+                        " is refused: a picture holds at most 4294967295 pixels, on time-1234\n");
     EXPECT_FALSE(img.HasMatrix());
     EXPECT_EQ(img.GetWidth(), 0u);
     EXPECT_EQ(img.GetHeight(), 0u);
   }
-  KrvImage tall;
-  EXPECT_TRUE(tall.Create(1, 16383, 0, 24, 24, 2, 0));
+  // Sides beyond 14 bits are pictures like any other.
+  std::string text = logged([] {
+    KrvImage wide, tall, odd, even, full;
+    EXPECT_TRUE(wide.Create(20000, 3, 0, 24, 24, 2, 0));
+    EXPECT_TRUE(wide.SetPix(19999, 2, 7));
+    EXPECT_TRUE(tall.Create(1, 70000, 0, 24, 24, 2, 0));
+    EXPECT_EQ(tall.GetPixCount(), 70000u);
+    odd.Create(3, 9000, 0, 8, 24, 0, 0);
+    even.Create(3, 9000, 0, 8, 24, 0, 0);
+    EXPECT_TRUE(full.SetInterlacedImages(odd, even));
+    EXPECT_EQ(full.GetHeight(), 18000u);
+  });
+  EXPECT_EQ(text, "");
 }
 
 // A side of 0 (the odd field of a one-row picture) is a picture without
@@ -309,15 +320,6 @@ TEST_F(ImageTest, ReportLinesWordForWord) {
        },
        "ERROR - KrvImage::GetPix - Getting pixel out of bound:\n\nx=0>=3 or y=1>=1 on time-1234\n"
        "ERROR - KrvImage::GetInterlacedImages - Getting pixel[x=0][y=1] on Odd Image Failed! on time-1234\n"},
-      {"merged picture too tall",
-       [](KrvImage& i) {
-         KrvImage odd, even;
-         odd.Create(3, 9000, 0, 8, 24, 0, 0);
-         even.Create(3, 9000, 0, 8, 24, 0, 0);
-         i.SetInterlacedImages(odd, even);
-       },
-       "ERROR - KrvImage::SetInterlacedImages - Size 3x18000 is refused: width and height must be 0 to 16383, on "
-       "time-1234\n"},
   };
   for (const Case& c : cases) {
     KrvImage img;

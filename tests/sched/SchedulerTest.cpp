@@ -79,6 +79,27 @@ class Bench : public KrvBase {
   }
   void survivor() { note("survivor"); }
 
+  // Waits made through the process's own handle; the last, through another
+  // process's handle, is refused and returns at once.
+  KrvThreadProc* self = nullptr;
+  KrvProc* other = nullptr;
+  void handle_Waits() {
+    self->wait(event, at_Posedge, 1);
+    note("edge");
+    self->wait(event, krv_Equ, 7, 1);
+    note("value");
+    self->wait(KrvEvent(event, at_Change), 2);
+    note("trigger");
+    self->wait(uint64_t(4));
+    note("delay");
+    other->wait(uint64_t(1));
+    note("other");
+  }
+
+  void rise() { note("rise"); }
+  void fall() { note("fall"); }
+  void below_Five() { note("below five"); }
+
   void erring() {
     wait(event, at_Posedge);
     KrvConfig::error("the design answered late");
@@ -246,6 +267,37 @@ TEST_F(SchedulerTest, WaitingOutsideAProcessIsRefused) {
   bench.wait(uint64_t(3));
   EXPECT_THAT(log(), HasSubstr("Calling wait not in thread contex is prohibited\nStop Simulation\n"));
   EXPECT_TRUE(krv_Core().stop_Requested);
+}
+
+TEST_F(SchedulerTest, AThreadWaitsThroughItsOwnHandleAndNoOtherHandle) {
+  krv_Test_Bench = [this](int, char**) {
+    bench.self = bench.StartThread(&bench, &Bench::handle_Waits, "");
+    bench.other = bench.StartThread(&bench, &Bench::proc_A, "");
+  };
+  sim().start();
+  for (uint32_t v : {1u, 7u, 8u, 9u}) {
+    bench.event.set(v);
+    step();
+  }
+  EXPECT_THAT(bench.trace, ElementsAre("A@0", "edge@0", "value@0", "trigger@0"));
+  EXPECT_FALSE(krv_Core().stop_Requested);
+  sim().advance(4);
+  EXPECT_THAT(bench.trace, ElementsAre("A@0", "edge@0", "value@0", "trigger@0", "delay@4", "other@4"));
+  EXPECT_THAT(log(), HasSubstr("Calling wait not in thread contex is prohibited\nStop Simulation\n"));
+}
+
+TEST_F(SchedulerTest, HandleMonitorsTakeTheBenchsMemberFunctionsAndIntegerEdgeCodes) {
+  krv_Test_Bench = [this](int, char**) {
+    bench.StartMonitor(bench.event, at_Posedge, &bench, &Bench::rise, "rise");
+    bench.StartMonitor(bench.event, 1, &bench, &Bench::fall, "fall");
+    bench.StartMonitor(bench.event, krv_GT, 5, &bench, &Bench::below_Five, "gt");
+  };
+  sim().start();
+  for (uint32_t v : {3u, 1u, 9u}) {
+    bench.event.set(v);
+    step();
+  }
+  EXPECT_THAT(bench.trace, ElementsAre("rise@0", "below five@0", "fall@0", "below five@0", "rise@0"));
 }
 
 TEST_F(SchedulerTest, ACallbackWithALimitFinishesAfterItsLastCall) {

@@ -227,20 +227,21 @@ TEST_F(HdlMemTest, CopiesWithAnArrayCutEachValueToTheReceivingWidth) {
   EXPECT_THAT(log(), Not(HasSubstr("Error")));
 }
 
-TEST_F(HdlMemTest, AMemoryDeeperThanItsArrayCopiesWhatFitsAndReports) {
+TEST_F(HdlMemTest, AnArrayShorterThanTheMemoryIsReportedAndNothingIsCopied) {
   fill("tb.mem", 16, "00000111");
-  sim().setWord("tb.mem", 3, "00001000");
   KrvBitVecArr small(4, 8);
+  small[0] = 0x55;
   mem.CopyToArr(small);
-  EXPECT_EQ(small[0], 7u);
-  EXPECT_EQ(small[3], 8u);
+  EXPECT_EQ(small[0], 0x55u);
+  EXPECT_EQ(small[3], 0u);
   std::string message = "KrvBitVecArr size 4 is smaller then verilog memory size: 16";
   EXPECT_THAT(log(), HasSubstr(memory_Error(message, "tb.mem")));
 
+  sim().clearCalls();
   small.SetAllOnes();
   mem = small;
-  EXPECT_EQ(sim().word("tb.mem", 3), "11111111");
-  EXPECT_EQ(sim().word("tb.mem", 4), "00000111");
+  EXPECT_TRUE(sim().calls("krv_Mem_Word").empty());
+  for (int a = 0; a < 16; ++a) EXPECT_EQ(sim().word("tb.mem", a), "00000111");
   EXPECT_THAT(log(), Not(HasSubstr("KrvBitVecArr object")));  // no element past the array's end
 }
 

@@ -193,6 +193,9 @@ TEST_F(SigRefTest, FormatsPrintInTheirRadixAndAnUnknownRadixPrintsNothing) {
     EXPECT_STREQ(data.GetStr(9, 4, 1), "9 is out of range 0 - 7");
     EXPECT_EQ(data.ToString(2), "a5");
     EXPECT_EQ(data.ToString(4, 9, 2), "index 9 is out of range 0-8");
+    // Each call gives its own text: two in one expression compare as their signals.
+    EXPECT_FALSE(data.ToString(2) == data.ToString(4, 7, 2));
+    EXPECT_FALSE(data.ToString(1) == data.ToString(2));
   });
   EXPECT_FALSE(krv_Core().stop_Requested);  // out-of-range texts are results, not errors
 }

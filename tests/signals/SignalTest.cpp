@@ -140,9 +140,15 @@ TEST_F(SignalTest, TwoBitWritesInOneStepBothArrive) {
 
 TEST_F(SignalTest, ANameTheSimulatorLacksIsReportedAndNeverReachesTheSimulator) {
   krv_Test_Bench = [](int, char**) {
+    EXPECT_FALSE(KrvSig::IsExist("tb.ghost"));
     KrvSig ghost("tb.ghost");
     ghost = 3;
     EXPECT_EQ(ghost.GetValue().GetSize(), 0u);
+    // The record the failed lookup left behind names nothing.
+    EXPECT_FALSE(KrvSig::IsExist("tb.ghost"));
+    EXPECT_TRUE(KrvSig::IsExist("tb.data"));
+    KrvSig data("tb.data");
+    EXPECT_TRUE(KrvSig::IsExist("tb.data"));
   };
   sim().start();
   EXPECT_THAT(log(), HasSubstr("Error ***: at KrvSig object: \n" + std::string(32, '-') +

@@ -334,6 +334,29 @@ TEST_F(GenTest, OrderedWalksUpAndDownAndReset) {
   EXPECT_THAT(take(top, 4), ElementsAre(0xFFFFFFFEu, 0xFFFFFFFFu, 0u, 0xFFFFFFFEu));
 }
 
+TEST_F(GenTest, EachOrderedWalkSetUpTakesItsDirection) {
+  const KrvRange pairs[] = {{5, 7}, {1, 2}};
+  KrvFastList<KrvRange> list;
+  list.pushBack(pairs[0]);
+  list.pushBack(pairs[1]);
+  const std::vector<KrvRange> vec(pairs, pairs + 2);
+  // Each set-up starts the walk again, down at first and then up.
+  krv_Gen_In_Range_Order walk(8, "1-4", true);
+  take(walk, 2);
+  walk.set_Ranges(8, "5-7,1-2", false);
+  EXPECT_THAT(take(walk, 3), ElementsAre(2, 1, 7));
+  walk.set_Ranges(8, pairs, 2, true);
+  EXPECT_THAT(take(walk, 3), ElementsAre(5, 6, 7));
+  walk.set_Ranges(8, list, false);
+  EXPECT_THAT(take(walk, 3), ElementsAre(2, 1, 7));
+  walk.set_Ranges(8, vec, true);
+  EXPECT_THAT(take(walk, 3), ElementsAre(5, 6, 7));
+  // The set-ups without a direction keep the one the walk has.
+  walk.set_Up(false);
+  walk.set_Ranges(8, "3-4");
+  EXPECT_THAT(take(walk, 3), ElementsAre(4, 3, 4));
+}
+
 TEST_F(GenTest, NextStepWrapsModuloTheRange) {
   struct Case {
     const char* name;

@@ -155,6 +155,20 @@ TEST_F(PacketTest, ConstructionValues) {
   EXPECT_EQ(p.GetName(), "got");
 }
 
+TEST_F(PacketTest, AFieldDeletedThroughItsBitVectorRunsItsOwnDestructor) {
+  // A field kind with state of its own, as benches write them.
+  struct CountedField : KrvField {
+    explicit CountedField(int& gone) : gone(gone), name(40, 'f') {}
+    ~CountedField() override { ++gone; }
+    int& gone;
+    std::string name;
+  };
+  int gone = 0;
+  KrvBitVec* v = new CountedField(gone);
+  delete v;
+  EXPECT_EQ(gone, 1);
+}
+
 // ---- lookups ----
 
 TEST_F(PacketTest, IndexAtTheCountIsReportedAndGivesFieldZero) {

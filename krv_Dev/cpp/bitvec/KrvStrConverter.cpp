@@ -1,5 +1,5 @@
-// Text to bit vector: "0x" hexadecimal, "0b" binary and decimal text of any
-// length, into the converter's shared result vector.
+// Text to bit vector: "0x" hexadecimal and decimal text of any length, into
+// the converter's shared result vector.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -37,36 +37,34 @@ KrvBitVec& KrvStrConverter::Convert(const char* text) {
     return result;
   }
   size_t n = std::strlen(text);
-  bool prefixed = n >= 2 && text[0] == '0';
-  if (prefixed && (text[1] == 'x' || text[1] == 'X'))
-    convert_Radix(text + 2, n - 2, 4, text);
-  else if (prefixed && (text[1] == 'b' || text[1] == 'B'))
-    convert_Radix(text + 2, n - 2, 1, text);
+  // No other radix prefix: "0b101" is decimal text with a bad character.
+  if (n >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    convert_Hex(text + 2, n - 2, text);
   else
     convert_Dec(text, n);
   return result;
 }
 
-void KrvStrConverter::convert_Radix(const char* digits, size_t count, uint32_t bits_Per_Digit, const char* text) {
-  if (count > UINT32_MAX / bits_Per_Digit) {
+void KrvStrConverter::convert_Hex(const char* digits, size_t count, const char* text) {
+  if (count > UINT32_MAX / 4) {
     error(too_Long(count));
     work.assign(1, 0);
     take_Words(1);
     return;
   }
-  uint32_t width = static_cast<uint32_t>(count) * bits_Per_Digit;
+  uint32_t width = static_cast<uint32_t>(count) * 4;
   work.assign((uint64_t{width} + 31) / 32, 0);
   bool reported = false;
   // The last character is the least significant digit; a digit never
-  // straddles two words, as 1 and 4 divide 32.
+  // straddles two words.
   for (size_t j = 0; j < count; ++j) {
     int value = digit_Value(static_cast<unsigned char>(digits[count - 1 - j]));
-    if (value < 0 || value >= (1 << bits_Per_Digit)) {
-      if (!reported) error(prefix + (bits_Per_Digit == 4 ? "not hex" : "not bin") + " mode . value is " + text);
+    if (value < 0) {
+      if (!reported) error(prefix + "not hex mode . value is " + text);
       reported = true;
       continue;
     }
-    uint64_t pos = uint64_t{j} * bits_Per_Digit;
+    uint64_t pos = uint64_t{j} * 4;
     work[pos / 32] |= static_cast<uint32_t>(value) << (pos % 32);
   }
   take_Words(width);

@@ -32,7 +32,7 @@ KrvProc* KrvBase::StartMonitor(const KrvEvent& trigger, KrvBase* object, KrvFunc
   return cb->add_Value_Wait(trigger.get_Compare_Mode(), trigger.get_Value(), object, function, name);
 }
 
-KrvProc* KrvBase::StartMonitor(KrvEventHandle& handle, krv_Edge edge, KrvBase* object, KrvFunc function,
+KrvProc* KrvBase::StartMonitor(KrvEventHandle& handle, uint32_t edge, KrvBase* object, KrvFunc function,
                                const std::string& name) {
   krv_Cb* cb = handle.GetCb();
   return cb ? cb->add_Edge_Wait(edge, object, function, name) : nullptr;
@@ -64,7 +64,7 @@ void KrvBase::wait(const KrvEvent& trigger, uint32_t count) {
   if (KrvProcRecord* r = waiting_Record()) r->wait_Trigger(trigger, count);
 }
 
-void KrvBase::wait(KrvEventHandle& handle, krv_Edge edge, uint32_t count) {
+void KrvBase::wait(KrvEventHandle& handle, uint32_t edge, uint32_t count) {
   if (KrvProcRecord* r = waiting_Record()) r->wait_Edge_Of(handle.GetCb(), edge, count);
 }
 
@@ -74,6 +74,31 @@ void KrvBase::wait(KrvEventHandle& handle, uint32_t mode, uint32_t value, uint32
 
 void KrvBase::wait(uint64_t delay) {
   if (KrvProcRecord* r = waiting_Record()) r->wait_Delay_Of(delay);
+}
+
+// A handle waits for its own process only, and only while that process runs:
+// a wait made through any other handle is a wait outside the waiting thread.
+static KrvProcRecord* waiting_Record_Of(const KrvProc* handle) {
+  KrvProcRecord* r = waiting_Record();
+  if (!r || r->get_Handle() == handle) return r;
+  krv_Error_Block({"Calling wait not in thread contex is prohibited", "Stop Simulation"});
+  return nullptr;
+}
+
+void KrvProc::wait(const KrvEvent& trigger, uint32_t count) {
+  if (KrvProcRecord* r = waiting_Record_Of(this)) r->wait_Trigger(trigger, count);
+}
+
+void KrvProc::wait(KrvEventHandle& handle, uint32_t edge, uint32_t count) {
+  if (KrvProcRecord* r = waiting_Record_Of(this)) r->wait_Edge_Of(handle.GetCb(), edge, count);
+}
+
+void KrvProc::wait(KrvEventHandle& handle, uint32_t mode, uint32_t value, uint32_t count) {
+  if (KrvProcRecord* r = waiting_Record_Of(this)) r->wait_Value_Of(handle.GetCb(), mode, value, count);
+}
+
+void KrvProc::wait(uint64_t delay) {
+  if (KrvProcRecord* r = waiting_Record_Of(this)) r->wait_Delay_Of(delay);
 }
 
 void KrvBase::StopProc() {

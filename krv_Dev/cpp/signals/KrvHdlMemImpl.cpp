@@ -131,9 +131,10 @@ void KrvHdlMemImpl::Write(const KrvBitVec& v, const KrvHdlMemIndex& s) {
 }
 
 uint32_t KrvHdlMemImpl::copy_Count(uint32_t n) const {
-  if (n < count)
-    error("KrvBitVecArr size " + std::to_string(n) + " is smaller then verilog memory size: " + std::to_string(count));
-  return std::min(n, count);
+  // A short array copies nothing: half a memory is no state the design ever had.
+  if (n >= count) return count;
+  error("KrvBitVecArr size " + std::to_string(n) + " is smaller then verilog memory size: " + std::to_string(count));
+  return 0;
 }
 
 void KrvHdlMemImpl::CopyFromArr(const KrvBitVecArr& array) {

@@ -36,8 +36,11 @@ void KrvSig::Init(const std::string& n) {
 }
 
 bool KrvSig::IsExist(const std::string& n) {
-  if (KrvRegistry* registry = krv_Core().registry)
-    if (registry->signals.count(n)) return true;
+  // A record left by a failed lookup stays in the registry unbound: it does not count.
+  if (KrvRegistry* registry = krv_Core().registry) {
+    auto it = registry->signals.find(n);
+    if (it != registry->signals.end() && it->second->is_Bound()) return true;
+  }
   return KrvSigImpl::IsInSimulator(n);
 }
 
@@ -116,26 +119,18 @@ const char* KrvSig::GetStr(uint32_t lo, uint32_t hi, uint32_t mode) const {
   return krv_Sig_Refs.range(r, lo, hi).Eval()->GetStr(mode);
 }
 
-const std::string& KrvSig::ToString(int mode) const {
-  static std::string text;
+std::string KrvSig::ToString(int mode) const {
   KrvSigImpl* r = checked();
-  text = r ? r->GetVal().ToStr(static_cast<uint32_t>(mode)) : "";
-  return text;
+  return r ? r->GetVal().ToStr(static_cast<uint32_t>(mode)) : "";
 }
 
-const std::string& KrvSig::ToString(uint32_t lo, uint32_t hi, int mode) const {
-  static std::string text;
+std::string KrvSig::ToString(uint32_t lo, uint32_t hi, int mode) const {
   KrvSigImpl* r = checked();
-  if (!r) {
-    text.clear();
-    return text;
-  }
+  if (!r) return "";
   if (lo > hi) std::swap(lo, hi);
   if (hi >= r->get_Width())
-    text = "index " + std::to_string(hi) + " is out of range 0-" + std::to_string(r->get_Width());
-  else
-    text = r->GetVal().GetRange(lo, hi).ToStr(static_cast<uint32_t>(mode));
-  return text;
+    return "index " + std::to_string(hi) + " is out of range 0-" + std::to_string(r->get_Width());
+  return r->GetVal().GetRange(lo, hi).ToStr(static_cast<uint32_t>(mode));
 }
 
 // A handle without a record reports here and gets a proxy that addresses no

@@ -276,21 +276,34 @@ KrvGenNotInRangeList::KrvGenNotInRangeList(uint32_t size, const std::vector<KrvR
 krv_Gen_In_Range_Order::krv_Gen_In_Range_Order() : KrvGenRangeListBase(krv_Gen_In_Range_Order_Type) {}
 krv_Gen_In_Range_Order::krv_Gen_In_Range_Order(uint32_t size, const std::string& text, bool up)
     : krv_Gen_In_Range_Order() {
-  set_Ranges(size, text);
-  set_Up(up);
+  set_Ranges(size, text, up);
 }
 krv_Gen_In_Range_Order::krv_Gen_In_Range_Order(uint32_t size, const KrvRange* pairs, uint32_t n, bool up)
     : krv_Gen_In_Range_Order() {
-  set_Ranges(size, pairs, n);
-  set_Up(up);
+  set_Ranges(size, pairs, n, up);
 }
 krv_Gen_In_Range_Order::krv_Gen_In_Range_Order(uint32_t size, const KrvFastList<KrvRange>& ranges, bool up)
     : krv_Gen_In_Range_Order() {
-  set_Ranges(size, ranges);
-  set_Up(up);
+  set_Ranges(size, ranges, up);
 }
 krv_Gen_In_Range_Order::krv_Gen_In_Range_Order(uint32_t size, const std::vector<KrvRange>& ranges, bool up)
     : krv_Gen_In_Range_Order() {
+  set_Ranges(size, ranges, up);
+}
+
+void krv_Gen_In_Range_Order::set_Ranges(uint32_t size, const std::string& text, bool up) {
+  set_Ranges(size, text);
+  set_Up(up);
+}
+void krv_Gen_In_Range_Order::set_Ranges(uint32_t size, const KrvRange* pairs, uint32_t n, bool up) {
+  set_Ranges(size, pairs, n);
+  set_Up(up);
+}
+void krv_Gen_In_Range_Order::set_Ranges(uint32_t size, const KrvFastList<KrvRange>& ranges, bool up) {
+  set_Ranges(size, ranges);
+  set_Up(up);
+}
+void krv_Gen_In_Range_Order::set_Ranges(uint32_t size, const std::vector<KrvRange>& ranges, bool up) {
   set_Ranges(size, ranges);
   set_Up(up);
 }
