@@ -45,3 +45,17 @@ void brix_Print_Packet(uint32_t number, const std::string& verb, KrvPacket& pack
   print_To(std::cout, number, verb, packet, time);
   print_To(KrvConfig::get_Log_Stream(), number, verb, packet, time);
 }
+
+bool brix_Depth_Carried(const KrvImage& image) {
+  const uint32_t depth = image.GetBitDepth();
+  // The object sizes count whole bytes per pixel: a smaller or split byte
+  // would leave the video objects empty.
+  if (depth != 0 && depth <= 32 && depth % 8 == 0) return true;
+  krv_Error_Msg("Brix test picture " + image.name + " is refused: its bit depth " + std::to_string(depth) +
+                " is not 8, 16, 24 or 32");
+  return false;
+}
+
+void brix_Missing_Entry(const std::string& who, const std::string& key) {
+  krv_Error_Msg(who + " - required entry " + key + " was not found: nothing is started");
+}

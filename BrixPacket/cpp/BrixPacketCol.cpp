@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "BrixBenchUtil.h"
 #include "BrixPacketGen.h"
@@ -45,11 +46,18 @@ BrixPacketCol::~BrixPacketCol() {
 }
 
 void BrixPacketCol::Init() {
-  if (!GetSig(clock, "S_CLOCK") || !GetSig(reset, "S_RST") || !GetSig(data_In, "S_DATA_IN") ||
-      !GetSig(data_In_Valid, "S_DATA_IN_VALID") || !GetSig(data_Out, "S_DATA_OUT") ||
-      !GetSig(data_Out_Valid, "S_DATA_OUT_VALID") || !GetSig(frame_Pulse_Out, "S_FRAME_PULSE_OUT") ||
-      !GetBool(print_Good_Compare, "B_PRINT_GOOD_COMPARE"))
-    return;
+  const std::pair<KrvSig*, const char*> signals[] = {{&clock, "S_CLOCK"},
+                                                     {&reset, "S_RST"},
+                                                     {&data_In, "S_DATA_IN"},
+                                                     {&data_In_Valid, "S_DATA_IN_VALID"},
+                                                     {&data_Out, "S_DATA_OUT"},
+                                                     {&data_Out_Valid, "S_DATA_OUT_VALID"},
+                                                     {&frame_Pulse_Out, "S_FRAME_PULSE_OUT"}};
+  // A collector that starts nothing checks nothing: the run must not pass.
+  for (const auto& s : signals)
+    if (!GetSig(*s.first, s.second)) return brix_Missing_Entry("BrixPacketCol::Init", s.second);
+  if (!GetBool(print_Good_Compare, "B_PRINT_GOOD_COMPARE"))
+    return brix_Missing_Entry("BrixPacketCol::Init", "B_PRINT_GOOD_COMPARE");
   // It marks where packets begin in the FIFO. The driver cannot run without
   // it and reports its miss, so here it is only taken when present.
   frame_Pulse_In_Bound =
@@ -112,6 +120,8 @@ void BrixPacketCol::ResetThread() {
   for (;;) {
     wait(reset_Fall);
     clear_Input();
+    // The packet being collected is cut: the next one begins at bit 0 of its word.
+    packet_Cut = true;
     for (KrvProc* p : restart_List) p->restart();
   }
 }
@@ -135,7 +145,11 @@ void BrixPacketCol::clear_Input() {
 }
 
 void BrixPacketCol::on_Sim_Event(unsigned code) {
-  if (code == 1) check_Outstanding();
+  if (code != 1) return;
+  // No frame pulse follows the last packet: one that came out whole is
+  // printed and written here; one still in flight is check_Outstanding's.
+  if (collected_Count > 0 && packet_Whole()) close_Packet();
+  check_Outstanding();
 }
 
 void BrixPacketCol::check_Outstanding() {
@@ -154,11 +168,44 @@ uint32_t BrixPacketCol::ExpectedValue(uint32_t input) { return input; }
 bool BrixPacketCol::CompareValue(uint32_t expected, uint32_t received) { return expected == received; }
 
 void BrixPacketCol::CollectWord() {
+  const uint32_t width = data_Out.GetSize();
+  collect_Word.Resize(width);
+  collect_Word = data_Out.GetUint();
+  uint32_t tail = 0;
   if (frame_Pulse_Out.GetUint() == 1) {
-    if (collected_Count > 0) close_Packet();
-    if (!begin_Packet()) return;
+    if (collected_Count > 0) {
+      // A packet whose length is not a whole number of words ends in the
+      // word that begins the next one: its tail bits come first.
+      tail = packet_Tail(width);
+      collect_Bits(0, tail);
+      close_Packet();
+    }
+    packet_Cut = false;
+    if (!begin_Packet()) {
+      packet_Cut = true;  // closed: the finish does not print it again
+      return;
+    }
   }
-  current_Packet->CollectData(data_Out.GetUint(), data_Out.GetSize());
+  collect_Bits(tail, width - tail);
+}
+
+uint32_t BrixPacketCol::packet_Tail(uint32_t width) const {
+  if (packet_Cut || collected_Bits >= packet_Size) return 0;
+  const uint64_t need = packet_Size - collected_Bits;
+  // A packet short of a whole word or more has lost words: the next one
+  // begins with this word, as the pulse says.
+  return need < width ? static_cast<uint32_t>(need) : 0;
+}
+
+bool BrixPacketCol::packet_Whole() const { return !packet_Cut && collected_Bits >= packet_Size; }
+
+void BrixPacketCol::collect_Bits(uint32_t from, uint32_t count) {
+  if (count == 0) return;
+  if (from == 0 && count == collect_Word.GetSize())
+    current_Packet->CollectData(collect_Word, count);
+  else
+    current_Packet->CollectData(collect_Word.GetRange(from + count - 1, from), count);
+  collected_Bits += count;
 }
 
 void BrixPacketCol::close_Packet() {
@@ -197,6 +244,8 @@ bool BrixPacketCol::begin_Packet() {
   // back, so a long run does not grow by a packet per packet collected.
   give_Back(previous);
   current_Packet->StartCollection(false);
+  packet_Size = current_Packet->GetValue().GetSize();
+  collected_Bits = 0;
   ++collected_Count;
   ++image_Index;
   return true;

@@ -1,6 +1,7 @@
 #include "BrixPacketDriver.h"
 
 #include <string>
+#include <utility>
 
 #include "BrixBenchUtil.h"
 #include "BrixPacketGen.h"
@@ -17,10 +18,21 @@ BrixPacketDriver::~BrixPacketDriver() {
 }
 
 void BrixPacketDriver::Init() {
-  if (!GetSig(clock, "S_CLOCK") || !GetSig(reset, "S_RST") || !GetSig(data_In, "S_DATA_IN") ||
-      !GetSig(data_In_Valid, "S_DATA_IN_VALID") || !GetSig(frame_Pulse_In, "S_FRAME_PULSE_IN") ||
-      !GetGenerator(data_En_Gen, "G_DATA_EN"))
+  const std::pair<KrvSig*, const char*> signals[] = {{&clock, "S_CLOCK"},
+                                                     {&reset, "S_RST"},
+                                                     {&data_In, "S_DATA_IN"},
+                                                     {&data_In_Valid, "S_DATA_IN_VALID"},
+                                                     {&frame_Pulse_In, "S_FRAME_PULSE_IN"}};
+  for (const auto& s : signals)
+    if (!GetSig(*s.first, s.second)) return brix_Missing_Entry("BrixPacketDriver::Init", s.second);
+  if (!GetGenerator(data_En_Gen, "G_DATA_EN")) return brix_Missing_Entry("BrixPacketDriver::Init", "G_DATA_EN");
+  // A word is written to the design as 32 bits: wider, its upper stream
+  // bits would never reach the design.
+  if (data_In.GetSize() > 32) {
+    krv_Error_Msg("BrixPacketDriver::Init - S_DATA_IN is " + std::to_string(data_In.GetSize()) +
+                  " bits wide: the bench drives words of at most 32 bits, nothing is started");
     return;
+  }
   sent_Count = 0;
   image_Index = 0;
   bit_Position = 0;
@@ -94,7 +106,7 @@ bool BrixPacketDriver::Gen() {
 
 bool BrixPacketDriver::MakePacket(KrvBitVec& bits) {
   KrvImage& picture = params.TestImage;
-  if (!brix_Load_Test_Image(image_Index, picture)) return false;
+  if (!brix_Load_Test_Image(image_Index, picture) || !brix_Depth_Carried(picture)) return false;
   BrixGenParams::LoadFromConfig(params);
   params.SetPictureConsts();
   switch (picture.GetColorType()) {

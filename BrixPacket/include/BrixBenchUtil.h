@@ -18,6 +18,14 @@ constexpr uint32_t brix_Max_Side = 16383;
 // picture wider or taller than brix_Max_Side is an error of the run, and false.
 bool brix_Load_Test_Image(uint32_t& index, KrvImage& image);
 
+// True when the video objects carry the picture's pixels: a bit depth of
+// 8, 16, 24 or 32. Any other depth is reported as an error naming the file.
+bool brix_Depth_Carried(const KrvImage& image);
+
+// A required entry missing at Init: an error naming the key, so the run
+// fails; who is the reporting method.
+void brix_Missing_Entry(const std::string& who, const std::string& key);
+
 // "*** Packet #<number> <verb> ***", the packet at level 1 and the time,
 // behind two empty lines, on the console and then in the log.
 void brix_Print_Packet(uint32_t number, const std::string& verb, KrvPacket& packet);

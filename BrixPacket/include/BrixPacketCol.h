@@ -45,9 +45,11 @@ class BrixPacketCol : public KrvBase, public KrvSimEventHandler {
   virtual uint32_t ExpectedValue(uint32_t input);
   virtual bool CompareValue(uint32_t expected, uint32_t received);
   // Adds the current valid output word to the packet being collected,
-  // closing it and beginning the next one at a frame pulse.
+  // closing it and beginning the next one at a frame pulse; the word's bits
+  // that complete the packet before go into it, the rest into the next.
   virtual void CollectWord();
-  // At the finish of the run: the words still expected are reported.
+  // At the finish of the run: a last packet that came out whole is printed
+  // and written, and the words still expected are reported.
   void on_Sim_Event(unsigned code) override;
 
   // The entry naming the program that opens the rebuilt full picture. The
@@ -68,6 +70,12 @@ class BrixPacketCol : public KrvBase, public KrvSimEventHandler {
   void close_Packet();
   // A new current packet for the next test picture; false when there is none.
   bool begin_Packet();
+  // The bits of the pulse word that still belong to the packet before.
+  uint32_t packet_Tail(uint32_t width) const;
+  // Every bit of the current packet has come out.
+  bool packet_Whole() const;
+  // Appends count bits of the word, from bit from up, to the current packet.
+  void collect_Bits(uint32_t from, uint32_t count);
   // Saves the picture under a numbered name made from name; the name written.
   std::string save_Picture(KrvImage& picture, const std::string& name);
   void open_Picture(const std::string& file);
@@ -105,6 +113,13 @@ class BrixPacketCol : public KrvBase, public KrvSimEventHandler {
   bool print_Good_Compare = false;
   uint32_t collected_Count = 0;
   uint32_t image_Index = 0;
+  // The current packet's bit length and the bits collected into it; a
+  // packet cut by a reset (or closed with no next one) takes no tail bits
+  // and is not printed at the finish.
+  uint32_t packet_Size = 0;
+  uint64_t collected_Bits = 0;
+  bool packet_Cut = false;
+  KrvBitVec collect_Word{0, 32};
   std::deque<uint32_t> input_Fifo;
   uint64_t fifo_Front_Index = 0;
   std::deque<uint64_t> packet_Starts;

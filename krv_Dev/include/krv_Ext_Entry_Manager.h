@@ -53,6 +53,10 @@ class krv_Ext_Entry_Manager {
   // return before the line feed is read as part of the line end.
   static bool read_Piece(FILE* file, std::string& piece);
   static bool is_Ignored(const std::string& line);
+  // The line's tokens, separated by runs of blanks and tabs; a token that
+  // begins with a double quote runs to the next double quote, blanks
+  // included. False when that quote is missing.
+  static bool split_Line(const std::string& line, std::vector<std::string>& tokens);
   template <class... Args>
   static void report(const char* format, Args... args);
 

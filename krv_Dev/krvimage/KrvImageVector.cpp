@@ -93,6 +93,8 @@ bool KrvImage::SetImageVector(const KrvBitVec& v) {
     KrvImageReport::error("SetImageVector", "Pixel size of " + std::to_string(n) + " bits is not 1 to 32");
     return false;
   }
+  // No matrix takes no bits: a failure, reported once.
+  if (!rows) return PrintMatrixNotFound();
   SetWriteCursor(0, 0, 1);
   const uint64_t size = v.GetSize();
   for (uint64_t low = 0; low < size; low += n) {

@@ -9,6 +9,7 @@
 #include "BrixBenchSupport.h"
 #include "KrvConfig.h"
 #include "KrvEntry.h"
+#include "KrvPli.h"
 #include "KrvRandom.h"
 
 using testing::ElementsAre;
@@ -146,6 +147,70 @@ TEST_F(BrixBenchTest, AComponentWithAMissingKeyStartsNoProcess) {
     EXPECT_EQ(writes("rst_n").size(), c.driver_Runs ? 2u : 0u);
     EXPECT_EQ(tb->GetDriver()->GetSentCount(), c.driver_Runs ? 1u : 0u);
     EXPECT_EQ(count(log(), "Compare failed because data in fifo is empty"), c.collector_Runs ? 1u : 0u);
+    // Each component that starts nothing says which key it missed, and the run fails.
+    const std::string tail =
+        " - required entry " + std::string(c.key) + " was not found: nothing is started on Time: 0\n";
+    EXPECT_EQ(count(log(), "*** KRV ERROR: BrixPacketDriver::Init" + tail), c.driver_Runs ? 0u : 1u);
+    EXPECT_EQ(count(log(), "*** KRV ERROR: BrixPacketCol::Init" + tail), c.collector_Runs ? 0u : 1u);
+    EXPECT_EQ(krv_Run_Status(), 1);
+  }
+}
+
+// A data input wider than 32 bits would take stream bits that never reach
+// the design: the driver refuses it at its start, and the run fails.
+TEST_F(BrixBenchTest, DriverRefusesADataInputWiderThan32Bits) {
+  for (const int width : {33, 64}) {
+    SCOPED_TRACE(width);
+    TearDown();
+    SetUp();
+    const std::string name = "data_in_" + std::to_string(width);
+    sim().addReg(top + name, width);
+    entries(gray_Picture(0, 2, 2, {1, 2, 3, 4}) + "SIG: S_DATA_IN brix_tb. " + name + "\n");
+    start();
+    rises(10);
+    EXPECT_EQ(count(log(), "*** KRV ERROR: BrixPacketDriver::Init - S_DATA_IN is " + std::to_string(width) +
+                               " bits wide: the bench drives words of at most 32 bits, nothing is started on "
+                               "Time: 0\n"),
+              1u);
+    EXPECT_TRUE(writes("rst_n").empty());
+    EXPECT_EQ(tb->GetDriver()->GetSentCount(), 0u);
+    EXPECT_EQ(krv_Run_Status(), 1);
+  }
+}
+
+// Pictures of bit depth 1 or 4 would travel as empty video objects: the
+// driver refuses them, naming the file, and the run fails.
+TEST_F(BrixBenchTest, DriverRefusesPicturesOfBitDepthOneOrFour) {
+  for (const uint32_t depth : {1u, 4u}) {
+    SCOPED_TRACE(depth);
+    TearDown();
+    SetUp();
+    // A 2 x 2 gray-palette bitmap, each row one byte (padded to four).
+    std::string bmp = "BM";
+    const uint32_t colours = 1u << depth;
+    const uint32_t offset = 14 + 40 + 4 * colours;
+    auto le = [&bmp](uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) bmp += static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    le(offset + 8, 4), le(0, 4), le(offset, 4), le(40, 4), le(2, 4), le(2, 4), le(1, 2), le(depth, 2);
+    le(0, 4), le(8, 4), le(2835, 4), le(2835, 4), le(colours, 4), le(0, 4);
+    for (uint32_t i = 0; i < colours; ++i) le(i * 255 / (colours - 1) * 0x10101u, 4);
+    le(depth == 1 ? 0x40 : 0x10, 4), le(depth == 1 ? 0x80 : 0x23, 4);
+    const std::string file = "../Runtime/depth" + std::to_string(depth) + ".bmp";
+    write_File(file, bmp);
+    KrvImage check;
+    ASSERT_TRUE(check.LoadImage(file, 0));
+    ASSERT_EQ(check.GetBitDepth(), depth);
+    entries("STR: TEST_IMAGE_FILE.0 " + file + "\nNUMBER: TEST_IMAGE_TYPE.0 0\n");
+    start();
+    rises(10);
+    const std::string text = log();
+    EXPECT_EQ(count(text, "*** KRV ERROR: Brix test picture " + file + " is refused: its bit depth " +
+                              std::to_string(depth) + " is not 8, 16, 24 or 32 on Time: 35\n"),
+              1u);
+    EXPECT_EQ(count(text, "*** KRV ERROR: BrixPacketDriver::Gen - MakePacket Failed on Time: 35\n"), 1u);
+    EXPECT_EQ(tb->GetDriver()->GetSentCount(), 0u);
+    EXPECT_EQ(krv_Run_Status(), 1);
   }
 }
 

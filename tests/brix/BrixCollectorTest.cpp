@@ -340,3 +340,62 @@ TEST_F(CollectorFinishTest, AResetDropsTheWordsExpectedBeforeIt) {
   EXPECT_THAT(finish(), Not(HasSubstr("ERROR")));
   EXPECT_EQ(krv_Run_Status(), 0);
 }
+
+// A 3 x 1 picture makes packets of 888 bits, 27 words and 24 bits: each
+// packet ends in the word that begins the next. Every packet is collected
+// with exactly its own bits, so each prints as it was sent, and its picture
+// is rebuilt.
+TEST_F(BrixBenchTest, CollectorCutsPacketsThatEndInsideAWord) {
+  latency = 2;
+  entries(gray_Picture(0, 3, 1, {0x11, 0x22, 0x33}));
+  start();
+  rises(4 + 120);  // four packets sent, three closed
+  const std::string text = log();
+  EXPECT_THAT(text, Not(HasSubstr("ERROR")));
+  EXPECT_EQ(sim().stopCount(), 0);
+  ASSERT_GE(tb->GetCollector()->GetCollectedCount(), 4u);
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(printed(text, n, "Collected"), printed(text, n, "Sent"));
+  }
+  EXPECT_THAT(printed(text, 2, "Collected"), HasSubstr("ContainerCnt"));
+  KrvImage sent, rebuilt;
+  ASSERT_TRUE(sent.LoadImage("../Runtime/picture0_0.bmp", 0));
+  for (const std::string& name : tb->GetCollector()->GetWrittenPictures()) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(rebuilt.LoadImage(name, 0));
+    EXPECT_TRUE(rebuilt == sent);
+  }
+}
+
+// No frame pulse follows the last packet of a run: at the finish, one that
+// came out whole is printed and its picture written like the others; one
+// still in flight is not printed (its missing words are the outstanding
+// check's). The design stops giving output after packet 2 (56 words).
+TEST_F(CollectorFinishTest, PrintsALastPacketThatCameOutWhole) {
+  for (const int stall : {56, 50}) {
+    SCOPED_TRACE(stall);
+    TearDown();
+    SetUp();
+    latency = 2;
+    stall_After = stall;
+    rises_To_Packet(3);
+    rises(3, true);  // packet 3 goes on being sent, none of it comes out
+    ASSERT_EQ(sim().stopCount(), 0);
+    const BrixPacketCol& col = *tb->GetCollector();
+    ASSERT_EQ(col.GetCollectedCount(), 2u);
+    ASSERT_EQ(col.GetWrittenPictures().size(), 1u);
+    const std::string text = finish();
+    if (stall == 56) {
+      EXPECT_THAT(text, HasSubstr("*** Packet #2 Collected ***"));
+      EXPECT_EQ(printed(log(), 2, "Collected"), printed(log(), 2, "Sent"));
+      EXPECT_THAT(col.GetWrittenPictures(), ElementsAre("FullProgressive0.bmp", "FullProgressive1.bmp"));
+      EXPECT_LT(text.find("*** Packet #2 Collected ***"), text.find("Stop simulation at simulation time"));
+    } else {
+      EXPECT_THAT(text, Not(HasSubstr("Collected")));
+      EXPECT_EQ(col.GetWrittenPictures().size(), 1u);
+    }
+    EXPECT_THAT(text, Not(HasSubstr("ERROR")));
+    EXPECT_EQ(krv_Run_Status(), 0);
+  }
+}

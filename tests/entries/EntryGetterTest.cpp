@@ -67,24 +67,53 @@ TEST_F(EntryTest, EachGetterFamilyInBothForms) {
   const GetterCase cases[] = {
       {"Int", "NUMBER:  entry_Name value\nvalue could be in format hex or dec\n", "Int",
        [] { return GetInt("K") == 42; }, [] { return GetInt("M") == 0; },
-       [] { int v = 0; return GetInt(v, "K") && v == 42; },
-       [] { int v = 9; return !GetInt(v, "M") && v == 9; }},
-      {"Bool", "BOOL:  entry_Name true|false\n", "Bool", [] { return GetBool("K"); },
-       [] { return !GetBool("M"); }, [] { bool v = false; return GetBool(v, "K") && v; },
-       [] { bool v = true; return !GetBool(v, "M") && v; }},
+       [] {
+         int v = 0;
+         return GetInt(v, "K") && v == 42;
+       },
+       [] {
+         int v = 9;
+         return !GetInt(v, "M") && v == 9;
+       }},
+      {"Bool", "BOOL:  entry_Name true|false\n", "Bool", [] { return GetBool("K"); }, [] { return !GetBool("M"); },
+       [] {
+         bool v = false;
+         return GetBool(v, "K") && v;
+       },
+       [] {
+         bool v = true;
+         return !GetBool(v, "M") && v;
+       }},
       {"Double", "DOUBLE:  entry_Name DoubleVal\n", "GetDouble", [] { return GetDouble("K") == 2.5; },
-       [] { return GetDouble("M") == 0.0; }, [] { double v = 0; return GetDouble(v, "K") && v == 2.5; },
-       [] { double v = 9; return !GetDouble(v, "M") && v == 9; }},
+       [] { return GetDouble("M") == 0.0; },
+       [] {
+         double v = 0;
+         return GetDouble(v, "K") && v == 2.5;
+       },
+       [] {
+         double v = 9;
+         return !GetDouble(v, "M") && v == 9;
+       }},
       {"BitVec", "BIT_VEC:  entry_Name vec_Size numeral_Hex_Bin_Any_Size\n", "BitVec",
        [] {
          KrvBitVec* v = GetBitVec("K");
          return v && v->GetSize() == 8 && v->GetUint(0) == 0xFF;
        },
        [] { return GetBitVec("M") == nullptr; },
-       [] { KrvBitVec v(1, 4); return GetBitVec(v, "K") && v.GetSize() == 8 && v.GetUint(0) == 0xFF; },
-       [] { KrvBitVec v(3, 4); return !GetBitVec(v, "M") && v.GetSize() == 4 && v.GetUint(0) == 3; }},
-      {"Sig", "SIG:   entry_Name sig_Path sig_Name\nsig_Name could be define path could be define or empty\n", "Sig",
-       [] { KrvSig* s = GetSig("K"); return s && s->GetName() == "tb.clk"; },
+       [] {
+         KrvBitVec v(1, 4);
+         return GetBitVec(v, "K") && v.GetSize() == 8 && v.GetUint(0) == 0xFF;
+       },
+       [] {
+         KrvBitVec v(3, 4);
+         return !GetBitVec(v, "M") && v.GetSize() == 4 && v.GetUint(0) == 3;
+       }},
+      {"Sig", "SIG:   entry_Name sig_Path sig_Name\nsig_Name could be define path could be define or empty\n",
+       "Sig",
+       [] {
+         KrvSig* s = GetSig("K");
+         return s && s->GetName() == "tb.clk";
+       },
        [] { return GetSig("M") == nullptr; },
        [] {
          KrvSig* p = nullptr;
@@ -98,18 +127,43 @@ TEST_F(EntryTest, EachGetterFamilyInBothForms) {
        }},
       {"StrList", "STR_LIST:  entry_Name string_List\nlist of string separeted by ',' surround by '" + q + "'\n",
        "GetStrList",
-       [] { auto* v = GetStrList("K"); return v && *v == std::vector<std::string>{"a", "b"}; },
+       [] {
+         auto* v = GetStrList("K");
+         return v && *v == std::vector<std::string>{"a", "b"};
+       },
        [] { return GetStrList("M") == nullptr; },
-       [] { std::vector<std::string> v; return GetStrList(v, "K") && v == std::vector<std::string>{"a", "b"}; },
-       [] { std::vector<std::string> v{"z"}; return !GetStrList(v, "M") && v == std::vector<std::string>{"z"}; }},
+       [] {
+         std::vector<std::string> v;
+         return GetStrList(v, "K") && v == std::vector<std::string>{"a", "b"};
+       },
+       [] {
+         std::vector<std::string> v{"z"};
+         return !GetStrList(v, "M") && v == std::vector<std::string>{"z"};
+       }},
       {"IntList", "INT_LIST:  entry_Name int_List\nlist of int separeted by ',' seround by '" + q + "'\n",
-       "GetIntList", [] { auto* v = GetIntList("K"); return v && *v == std::vector<int>{1, 16, 7}; },
+       "GetIntList",
+       [] {
+         auto* v = GetIntList("K");
+         return v && *v == std::vector<int>{1, 16, 7};
+       },
        [] { return GetIntList("M") == nullptr; },
-       [] { std::vector<int> v; return GetIntList(v, "K") && v == std::vector<int>{1, 16, 7}; },
-       [] { std::vector<int> v{5}; return !GetIntList(v, "M") && v == std::vector<int>{5}; }},
-      {"Str", "", "Str", [] { return GetStr("K") == "text"; }, [] { return GetStr("M") == "text"; },
-       [] { std::string v; return GetStr(v, "K") && v == "text"; },
-       [] { std::string v = "keep"; return !GetStr(v, "M") && v == "keep"; }},
+       [] {
+         std::vector<int> v;
+         return GetIntList(v, "K") && v == std::vector<int>{1, 16, 7};
+       },
+       [] {
+         std::vector<int> v{5};
+         return !GetIntList(v, "M") && v == std::vector<int>{5};
+       }},
+      {"Str", "", "Str", [] { return GetStr("K") == "text"; }, [] { return GetStr("M").empty(); },
+       [] {
+         std::string v;
+         return GetStr(v, "K") && v == "text";
+       },
+       [] {
+         std::string v = "keep";
+         return !GetStr(v, "M") && v == "keep";
+       }},
   };
   const std::map<std::string, std::string> lines = {
       {"Int", "NUMBER: K 42"},
@@ -135,7 +189,7 @@ TEST_F(EntryTest, EachGetterFamilyInBothForms) {
     set_Mark();
     EXPECT_TRUE(c.value_Missing());
     if (c.word == "Str") {
-      EXPECT_EQ(log_Since_Mark(), "");  // silent: the last text found
+      EXPECT_EQ(log_Since_Mark(), "");  // silent: empty text
       EXPECT_FALSE(krv_Core().stop_Requested);
     } else {
       EXPECT_EQ(log_Since_Mark(), entry_Block("Error ***: entry M does not exist at ", c.usage));
@@ -152,7 +206,7 @@ TEST_F(EntryTest, GetStrValueFormIsOneStaticText) {
   EXPECT_EQ(text, "first");
   GetStr("B");
   EXPECT_EQ(text, "second");
-  EXPECT_EQ(GetStr("M"), "second");
+  EXPECT_EQ(GetStr("M"), "");  // never an earlier call's text
 }
 
 TEST_F(EntryTest, IntListElementThatIsNoNumberIsReportedAndStoredAsZero) {

@@ -31,7 +31,8 @@ TEST_F(EntryTest, EachBadLineKindGivesItsBlockAndTheReadFails) {
       {"unknown keyword", "START:\nFOO: x\nSTOP:\n",
        manager_Block("Unrecognize current line, there is no entry with this key", "entries.txt", 2, "FOO: x")},
       {"keyword in lower case", "START:\nnumber: X 1\n",
-       manager_Block("Unrecognize current line, there is no entry with this key", "entries.txt", 2, "number: X 1")},
+       manager_Block("Unrecognize current line, there is no entry with this key", "entries.txt", 2,
+                     "number: X 1")},
       {"second START:", "START:\nSTART:\n",
        manager_Block("Unrecognize current line, there is no entry with this key", "entries.txt", 2, "START:")},
       {"INCLUDE: after START:", "START:\nINCLUDE: \"x.txt\"\n",
@@ -47,12 +48,19 @@ TEST_F(EntryTest, EachBadLineKindGivesItsBlockAndTheReadFails) {
        entry_Block("Parsing Error: Invalid Format - too few fields at the current line.", number_Usage) +
            manager_Block("Parsing Error", "entries.txt", 2, "NUMBER: X")},
       {"bool written TRUE", "START:\nBOOL: B TRUE\n",
-       field_Block(1, "ext_Bool", "BOOL: B TRUE", 2) + manager_Block("Parsing Error", "entries.txt", 2, "BOOL: B TRUE")},
+       field_Block(1, "ext_Bool", "BOOL: B TRUE", 2) +
+           manager_Block("Parsing Error", "entries.txt", 2, "BOOL: B TRUE")},
       {"bool written 1", "START:\n\tBOOL: B 1\n", field_Block(1, "ext_Bool", "\tBOOL: B 1", 2)},
       {"double written abc", "START:\nDOUBLE: D abc\n", field_Block(1, "ext_Double", "DOUBLE: D abc", 2)},
       {"numeral naming no number", "START:\nNUMBER: N RATE\n", field_Block(1, "ext_Numeral", "NUMBER: N RATE", 2)},
       {"included file missing", "INCLUDE: \"none.txt\"\n",
        manager_Block("Failed to open file none.txt", "none.txt", 1, "INCLUDE: \"none.txt\"")},
+      {"quote never closed", "START:\nSTR: S \"hello world\n",
+       manager_Block("A quoted text has no closing double quote", "entries.txt", 2, "STR: S \"hello world")},
+      {"quote and one letter", "START:\nNUMBER: A 1\nSTR: S \"a\n",
+       manager_Block("A quoted text has no closing double quote", "entries.txt", 3, "STR: S \"a")},
+      {"lone quote", "START:\nSTR: S \"\n",
+       manager_Block("A quoted text has no closing double quote", "entries.txt", 2, "STR: S \"")},
   };
   for (const BadLineCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,13 +257,13 @@ TEST_F(EntryTest, MacrosReplaceOnceAndNeverTheName) {
 }
 
 TEST_F(EntryTest, DoubleAndStringFieldForms) {
-  EXPECT_TRUE(read("START:\nDOUBLE: D1 1e-3\nDOUBLE: D2 7\nDOUBLE: D3 1e400\nDOUBLE: D4 0x10\n"
-                   "STR: S1 \"a\nSTR: S2 \"\nSTR: S3 \"abc\"\nSTR: S4 plain\nSTR: S5 \"ab\"c\n"));
+  EXPECT_TRUE(
+      read("START:\nDOUBLE: D1 1e-3\nDOUBLE: D2 7\nDOUBLE: D3 1e400\nDOUBLE: D4 0x10\n"
+           "STR: S2 \"\"\nSTR: S3 \"abc\"\nSTR: S4 plain\nSTR: S5 \"ab\"c\n"));
   EXPECT_DOUBLE_EQ(GetDouble("D1"), 0.001);
   EXPECT_DOUBLE_EQ(GetDouble("D2"), 7.0);
   EXPECT_TRUE(std::isinf(GetDouble("D3")));
   EXPECT_DOUBLE_EQ(GetDouble("D4"), 0.0);  // a hexadecimal text read as a decimal floating number
-  EXPECT_EQ(GetStr("S1"), "");
   EXPECT_EQ(GetStr("S2"), "");
   EXPECT_EQ(GetStr("S3"), "abc");
   EXPECT_EQ(GetStr("S4"), "plain");
@@ -265,6 +273,21 @@ TEST_F(EntryTest, DoubleAndStringFieldForms) {
     EXPECT_FALSE(read(std::string("START:\nDOUBLE: X ") + bad + "\n", "bad.txt")) << bad;
     EXPECT_THAT(log_Since_Mark(), HasSubstr("Field number 1 should be ext_Double but it is not")) << bad;
   }
+}
+
+// A quoted text keeps its blanks and tabs up to its closing quote, and is
+// one field: the fields after it still count.
+TEST_F(EntryTest, AQuotedTextKeepsItsBlanks) {
+  ASSERT_TRUE(
+      read("START:\nSTR: HELLO \"hello world\"\nSTR: RUNS \"a  b\tc \" trailing\n"
+           "STR_LIST: NAMES \"x y,z\"\nSTR: ONE \"x\"y z\"\nSTOP:\n"));
+  EXPECT_EQ(GetStr("HELLO"), "hello world");
+  EXPECT_EQ(GetStr("RUNS"), "a  b\tc ");
+  std::vector<std::string> names;
+  ASSERT_TRUE(GetStrList(names, "NAMES"));
+  EXPECT_EQ(names, (std::vector<std::string>{"x y", "z"}));
+  EXPECT_EQ(GetStr("ONE"), "x\"");  // to the blank after the closing quote, last character dropped
+  EXPECT_THAT(log(), Not(HasSubstr("Error")));
 }
 
 TEST_F(EntryTest, FieldErrorNamesTheFieldNumber) {

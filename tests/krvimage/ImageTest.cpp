@@ -139,14 +139,16 @@ TEST_F(ImageTest, PositionClassesAndCursorWalks) {
   EXPECT_EQ(v, 60u);
 }
 
+// A picture never created has no matrix: unpacking into it fails at once,
+// with one report, whatever the vector holds.
 TEST_F(ImageTest, CursorsOnAPictureWithoutWidthDoNotSpin) {
-  KrvImage img;
-  KrvBitVec v(0xABC, 12);
-  img.bit_Depth = 4;
-  std::string text = logged([&] { EXPECT_TRUE(img.SetImageVector(v)); });
-  // One report per chunk, and the call returns.
-  std::string line = "ERROR - KrvImage::PrintMatrixNotFound - Image matrix is not found, on time-1234\n";
-  EXPECT_EQ(text, line + line + line);
+  for (const uint32_t bits : {12u, 0u}) {
+    KrvImage img;
+    KrvBitVec v(0xABC, bits);
+    img.bit_Depth = 4;
+    std::string text = logged([&] { EXPECT_FALSE(img.SetImageVector(v)); });
+    EXPECT_EQ(text, "ERROR - KrvImage::PrintMatrixNotFound - Image matrix is not found, on time-1234\n") << bits;
+  }
 }
 
 TEST_F(ImageTest, WholePictureOperations) {

@@ -103,7 +103,11 @@ bool GetDouble(double& out, const std::string& name, uint32_t index) {
 
 const std::string& GetStr(const std::string& name, uint32_t index) {
   std::string& text = last_Str();
-  if (ext_Str_Entry.Is_Exist(name, index)) text = ext_Str_Entry.Get(name, index);
+  // A missing key gives empty text, never an earlier call's.
+  if (ext_Str_Entry.Is_Exist(name, index))
+    text = ext_Str_Entry.Get(name, index);
+  else
+    text.clear();
   return text;
 }
 bool GetStr(std::string& out, const std::string& name, uint32_t index) {

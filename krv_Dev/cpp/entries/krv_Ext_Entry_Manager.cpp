@@ -121,6 +121,30 @@ bool krv_Ext_Entry_Manager::is_Ignored(const std::string& line) {
   return line[0] == ' ' || is_Blank(line) || line[0] == '/' || (line.size() > 1 && line[1] == '/');
 }
 
+namespace {
+bool is_Separator(char c) { return c == ' ' || c == '\t'; }
+}  // namespace
+
+bool krv_Ext_Entry_Manager::split_Line(const std::string& line, std::vector<std::string>& tokens) {
+  tokens.clear();
+  size_t at = 0;
+  while (at < line.size()) {
+    if (is_Separator(line[at])) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    if (line[at] == '"') {
+      end = line.find('"', at + 1);
+      if (end == std::string::npos) return false;
+    }
+    while (end < line.size() && !is_Separator(line[end])) ++end;
+    tokens.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return true;
+}
+
 void krv_Ext_Entry_Manager::check_Start(bool& started, const char* line) {
   if (line[0] == 'S' && get_First_Word(line) == "START:") started = true;
 }
@@ -153,7 +177,11 @@ void krv_Ext_Entry_Manager::start_Read(const std::string& file) {
       check_Start(started, piece.c_str());
       continue;
     }
-    std::vector<std::string> tokens = split_Str(piece, ' ');
+    std::vector<std::string> tokens;
+    if (!split_Line(piece, tokens)) {
+      error("A quoted text has no closing double quote");
+      continue;
+    }
     if (ext_Entry* entry = find_Entry(tokens[0])) {
       if (!entry->parse_Line(tokens)) error("Parsing Error");
     } else if (!started) {
