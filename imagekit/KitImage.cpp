@@ -1,5 +1,9 @@
 #include "KitImage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +28,29 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opened without blocking and kept only as a regular file (created when
+// missing): a FIFO in the picture's place would block the writer for good,
+// and a device is no picture file. Emptied only once that is known.
+std::FILE* OpenForWriting(const std::string& file, std::string& why) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = errno == ENXIO ? "it is not a regular file" : std::strerror(errno);  // ENXIO: a FIFO nobody reads
+    return nullptr;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    why = "it is not a regular file";
+  } else if (ftruncate(fd, 0) != 0) {
+    why = std::strerror(errno);
+  } else {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (std::FILE* f = fdopen(fd, "wb")) return f;
+    why = std::strerror(errno);
+  }
+  ::close(fd);
+  return nullptr;
+}
 
 }  // namespace
 
@@ -84,8 +111,9 @@ bool KitImage::DecodeAs(const uint8_t* data, size_t size, uint32_t type, std::st
 bool KitImage::Save(const std::string& file, uint32_t type) {
   std::vector<uint8_t> bytes;
   if (!Encode(bytes, type, file)) return false;
-  FilePtr f(std::fopen(file.c_str(), "wb"));
-  if (!f) return Fail("cannot open " + file + " for writing: " + std::strerror(errno));
+  std::string why;
+  FilePtr f(OpenForWriting(file, why));
+  if (!f) return Fail("cannot open " + file + " for writing: " + why);
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
   int code = errno;
   if (std::fclose(f.release()) != 0 && written) {

@@ -7,13 +7,18 @@
 #include "KrvEntryMsg.h"
 #include "KrvSimTime.h"
 
-uint32_t brix_Interlaced_Value() {
-  int progressive = 0;
-  GetInt(progressive, "N_BRIX_FRAMES_PROGRESSIVE");
-  int interlaced = 1;
-  GetInt(interlaced, "N_BRIX_FRAMES_INTERLACED");
-  return static_cast<uint32_t>(interlaced);
+namespace {
+
+// An optional number: its value, else (silently) the default.
+int optional_Int(const char* key, int default_Value) {
+  int value = default_Value;
+  if (Is_Entry_Exist(key, ext_Kind_Number)) GetInt(value, key);
+  return value;
 }
+
+}  // namespace
+
+uint32_t brix_Interlaced_Value() { return static_cast<uint32_t>(optional_Int("N_BRIX_FRAMES_INTERLACED", 1)); }
 
 namespace {
 
@@ -27,10 +32,7 @@ void BrixNumberOfObjectsField::GenValue(void* user_Arg) {
   if (!user_Arg) return;
   params = static_cast<BrixUserArg*>(user_Arg)->params;
   if (!params) return;
-  int simple = 0;
-  GetInt(simple, "N_BRIX_MODE_SIMPLE_HDR");
-  int extended = 0;
-  GetInt(extended, "N_BRIX_MODE_EXTEND_HDR");
+  const int simple = optional_Int("N_BRIX_MODE_SIMPLE_HDR", 0);
   BrixPacketDefElemGen& source = params->NumberOfObjects;
   // Mode is generated after this field: its value is the previous packet's.
   if (params->Mode.GetValue() != static_cast<uint32_t>(simple) && source.HasGenerator())

@@ -9,10 +9,10 @@
 
 namespace {
 
-// A reserved constant: the entry's value, else the format's default.
+// A reserved constant: the entry's value, else (silently) the format's default.
 KrvBitVec reserved(const std::string& key, uint32_t default_Value) {
   int value = static_cast<int>(default_Value);
-  GetInt(value, key);
+  if (Is_Entry_Exist(key, ext_Kind_Number)) GetInt(value, key);
   return KrvBitVec(static_cast<uint32_t>(value), 8);
 }
 

@@ -7,6 +7,7 @@
 #define KRV_FILE_IO_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -44,6 +45,25 @@ int krv_Open_Regular_Rw(const std::string& path, KrvFileResult& result);
 // missing, mode 0644). Any kind of file is accepted, but a FIFO without a
 // reader is refused (ENXIO) instead of blocking; -1 after setting result.
 int krv_Open_For_Writing(const std::string& path, KrvFileResult& result);
+// How the library's own output files open: emptied, or written at their end.
+enum class KrvOutMode { truncate, append };
+// A descriptor for writing one of the library's own output files. It is
+// opened without blocking and kept only when it is a regular file (created
+// when missing, mode 0644), so a FIFO, a device or a directory in its place is
+// refused with not_Regular instead of stalling the run; a refused file is left
+// as it was. -1 after setting result.
+int krv_Open_Output(const std::string& path, KrvOutMode mode, KrvFileResult& result);
+// The same as a C stream, for writers that format ("w" or "a").
+FILE* krv_Open_Output_File(const std::string& path, KrvOutMode mode, KrvFileResult& result);
+// Reads a line of file into piece, at most max_Chars characters of it: the
+// whole line when it is no longer, its line end ("\n", or "\r\n") removed and
+// ended set; else the first max_Chars characters, ended false, and the next
+// call goes on in the same line. Memory stays bounded whatever the file holds.
+// False at the end of the file.
+bool krv_Read_Line_Piece(FILE* file, std::string& piece, size_t max_Chars, bool& ended);
+// Skips the rest of the line that a piece was cut from, line end included;
+// the number of characters skipped (line end not counted).
+uint64_t krv_Skip_Line_Rest(FILE* file);
 // Writes all n bytes, going on after short writes; false with errno set.
 bool krv_Write_All(int fd, const char* data, size_t n);
 

@@ -50,8 +50,12 @@ class krv_Ext_Entry_Manager {
 
  private:
   // One line of at most 1023 characters including its line end; a carriage
-  // return before the line feed is read as part of the line end.
-  static bool read_Piece(FILE* file, std::string& piece);
+  // return before the line feed is read as part of the line end. Of a longer
+  // line the first 1023 characters are kept and the rest is skipped: cut is
+  // set and length gives the whole line's length without its line end.
+  static bool read_Piece(FILE* file, std::string& piece, bool& cut, uint64_t& length);
+  // The parse report, opened once for the run.
+  static void open_Report();
   static bool is_Ignored(const std::string& line);
   // The line's tokens, separated by runs of blanks and tabs; a token that
   // begins with a double quote runs to the next double quote, blanks
@@ -66,6 +70,7 @@ class krv_Ext_Entry_Manager {
   static std::string current_Line;
   static int line_Counter;
   static FILE* parse_Report;
+  static bool report_Tried;
   static uint64_t error_Count;
   // Files being read, outermost first, by their resolved path.
   static std::vector<std::string> open_Files;

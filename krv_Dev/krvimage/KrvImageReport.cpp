@@ -3,7 +3,12 @@
 #include "KrvConfig.h"
 #include "KrvTimeStep.h"
 
-void KrvImageReport::line(const std::string& text) { krv_Print(text); }
+void KrvImageReport::line(const std::string& text) {
+  krv_Print(text);
+  // The layer's failures stop nothing, but a run that had one has not passed
+  // (a picture it could not save or load among them); warnings do not count.
+  if (text.compare(0, 5, "ERROR") == 0) KrvConfig::count_Error();
+}
 
 std::string KrvImageReport::time() { return get_Sim_Time_Str(); }
 

@@ -1,4 +1,5 @@
-// The report lines of the image layer: console and log, never a stop.
+// The report lines of the image layer: console and log, never a stop; an
+// "ERROR" line counts as an error of the run.
 #ifndef KRV_IMAGE_REPORT_H
 #define KRV_IMAGE_REPORT_H
 

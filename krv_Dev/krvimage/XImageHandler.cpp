@@ -1,10 +1,15 @@
 #include "XImageHandler.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <unordered_map>
 #include <vector>
 
 #include "KitImage.h"
+#include "KrvFileIo.h"
 #include "KrvImageReport.h"
 #include "KrvUtil.h"
 
@@ -47,9 +52,37 @@ bool XImageHandler::Save(KrvImageInfo info, const std::string& file, std::string
   std::string name = file;
   if (!keep_Name && !claim_Name(file, name)) return false;
   *written = name;
-  if (kit.Save(name, kit_Type)) return true;
-  KrvImageReport::line("ERROR - Save Image - File:" + name + " cannot be written: " + kit.last_Error() +
-                       ", on time-" + KrvImageReport::time());
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  if (!kit.Encode(bytes, kit_Type, name)) {
+    reason = kit.last_Error();
+  } else if (write_File(name, bytes, reason)) {
+    return true;
+  }
+  KrvImageReport::line("ERROR - Save Image - File:" + name + " cannot be written: " + reason + ", on time-" +
+                       KrvImageReport::time());
+  return false;
+}
+
+bool XImageHandler::write_File(const std::string& name, const std::vector<uint8_t>& bytes, std::string& reason) {
+  // Like every file the library writes: a FIFO or a device in the picture's
+  // place is refused, never waited on.
+  KrvFileResult opened;
+  const int fd = krv_Open_Output(name, KrvOutMode::truncate, opened);
+  if (fd < 0) {
+    reason = "cannot open " + name + " for writing: " + opened.describe();
+    return false;
+  }
+  bool written = krv_Write_All(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  int code = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    code = errno;
+  }
+  if (written) return true;
+  // A cut picture would load later as a damaged one: none is left.
+  ::unlink(name.c_str());
+  reason = "cannot write " + name + ": " + std::strerror(code);
   return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "XImageBase.h"
 
@@ -27,6 +28,8 @@ class XImageHandler : public XImageBase {
   bool create_Rgb(KitImage* kit, uint32_t* const* rows, uint32_t width, uint32_t height, uint32_t bit_Depth,
                   bool alpha);
   static bool claim_Name(const std::string& file, std::string& name);
+  // Writes the encoded picture as the file name; false with the reason.
+  static bool write_File(const std::string& name, const std::vector<uint8_t>& bytes, std::string& reason);
 
   uint32_t kit_Type;
   uint32_t index;

@@ -21,13 +21,19 @@ class KrvConfig {
   // The log has two writers, never open together: a stream for reports and a
   // C handle for formatted lines. Taking one closes the other, so text keeps
   // the order in which it was written.
+  // The log is opened without blocking and only as a regular file (or
+  // created): one in another form (a FIFO, a device) is reported once, counts
+  // as an error of the run, and the reports go on on the console only.
   static std::ostream& get_Log_Stream();
   static FILE* get_Log_File_Handle();
+  // Empties the log (writing one line end), when it can be opened.
+  static void empty_Log();
   static void close_Log();
   static const std::string& get_Log_Path();
   // Called after writing to the log: the first write that failed (a full
-  // disk, the file-size limit) is reported once on the console, so a lost
-  // log is never silent. False once the log has lost text.
+  // disk, the file-size limit) is reported once on the console and counts as
+  // an error of the run, so a lost log is never silent. False once the log has
+  // lost text.
   static bool check_Log();
 
   static void print_Banner();
@@ -68,7 +74,9 @@ class KrvConfig {
 
  private:
   static std::string log_Path;
-  static std::fstream* log_Stream;
+  static std::ostream* log_Stream;
+  // Reports the lost log once (console and standard error) and counts it.
+  static void log_Lost(const std::string& why);
   static FILE* log_Handle;
   static bool log_Failed;
   static unsigned seed;

@@ -4,8 +4,9 @@
 // Each getter has two forms. The value form falls back from the indexed
 // entry to the one without index; a miss is reported, requests the stop and
 // gives the type's default value. The out form takes the exact key only; a
-// miss prints one "***ERROR: Get " line, leaves out unchanged and gives
-// false, and nothing stops.
+// miss prints one "***ERROR: Get " line, which counts as an error of the run,
+// leaves out unchanged and gives false, and nothing stops. An optional key is
+// looked up only once Is_Entry_Exist has found it: its absence prints nothing.
 #ifndef KRV_ENTRY_H
 #define KRV_ENTRY_H
 

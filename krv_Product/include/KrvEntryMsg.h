@@ -1,6 +1,7 @@
 // One-line debug and error reports whose behaviour the entry file sets:
 // KRV_DEBUG_LEVEL is the debug threshold (0 when missing), KRV_STOP_ON_ERROR
-// false lets the run go on after an error line. Both are read at every call.
+// false lets the run go on after an error line. Both are read at every call;
+// both are optional, so a missing one is silent.
 #ifndef KRV_ENTRY_MSG_H
 #define KRV_ENTRY_MSG_H
 
@@ -14,7 +15,7 @@ std::string get_Sim_Time_Str();
 // Printed when level reaches the threshold, and always for a negative level.
 static inline void krv_Debug_Msg(const std::string& message, int level) {
   int threshold = 0;
-  GetInt(threshold, "KRV_DEBUG_LEVEL");
+  if (Is_Entry_Exist("KRV_DEBUG_LEVEL", ext_Kind_Number)) GetInt(threshold, "KRV_DEBUG_LEVEL");
   if (level >= threshold || level < 0) krv_Print("*** KRV DEBUG: " + message + " on Time: " + get_Sim_Time_Str());
 }
 
@@ -22,7 +23,7 @@ static inline void krv_Debug_Msg(const std::string& message, int level) {
 // requested for the end of the time step.
 static inline void krv_Error_Msg(const std::string& message) {
   bool stop = true;
-  GetBool(stop, "KRV_STOP_ON_ERROR");
+  if (Is_Entry_Exist("KRV_STOP_ON_ERROR", ext_Kind_Bool)) GetBool(stop, "KRV_STOP_ON_ERROR");
   krv_Print("*** KRV ERROR: " + message + " on Time: " + get_Sim_Time_Str());
   KrvConfig::count_Error();
   if (stop) KrvConfig::stop_Simulation(true);

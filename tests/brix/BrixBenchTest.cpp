@@ -61,8 +61,9 @@ TEST_F(BrixBenchTest, EntrySeedsFromRandSeedAndSeed) {
       {"wall clock", "NUMBER: RAND_SEED 1\nNUMBER: SEED 77\n", 1, {}},
       {"mode 0", "NUMBER: RAND_SEED 0\nNUMBER: SEED 77\n", 0, {}},
       {"other mode", "NUMBER: RAND_SEED 9\nNUMBER: SEED 77\n", 0, {}},
-      {"no SEED", "NUMBER: RAND_SEED 2\n", -1, {miss("Int", "SEED")}},
-      {"no RAND_SEED", "NUMBER: SEED 77\n", -1, {miss("Int", "RAND_SEED")}},
+      // Both optional: either missing is silent.
+      {"no SEED", "NUMBER: RAND_SEED 2\n", -1, {}},
+      {"no RAND_SEED", "NUMBER: SEED 77\n", -1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,7 +110,7 @@ TEST_F(BrixBenchTest, EntryPrintsTheStartLine) {
     EXPECT_THAT(console, HasSubstr("\nKRV: \nKRV: " + line));
     // In the log the empty line may end a line left open (the seeding line has no end of its own).
     EXPECT_THAT(log(), HasSubstr("\n" + line));
-    EXPECT_EQ(count(log(), miss("Str", "S_START_MSG")), has_Message ? 0u : 1u);
+    EXPECT_EQ(count(log(), miss("Str", "S_START_MSG")), 0u);  // optional: silent
     EXPECT_EQ(sim().stopCount(), 0);
   }
 }

@@ -14,6 +14,7 @@
 #include "BrixPacket.h"
 #include "BrixPacketGen.h"
 #include "BrixTestSupport.h"
+#include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvRandom.h"
 
@@ -468,7 +469,8 @@ TEST_F(BrixPacketTest, MissingPaletteCountStopsAndBuildsNoPalette) {
   EXPECT_EQ(find(leaves(p), "PaletteNum0"), nullptr);
 }
 
-TEST_F(BrixPacketTest, MissingSettingsTakeTheirDefaultsWithANotFoundLine) {
+// Optional settings: a missing one is no error and prints nothing.
+TEST_F(BrixPacketTest, MissingSettingsTakeTheirDefaultsSilently) {
   ASSERT_TRUE(entries("NUMBER: N_BRIX_NUM_PALLETES 0\nNUMBER: BRIX_PACKET_DEF_ELEM_GEN 3\n"));
   auto s = std::make_unique<Side>();
   picture(s->params.TestImage, 2, 2, 8, KrvImageInfo::color_Gray);
@@ -476,10 +478,8 @@ TEST_F(BrixPacketTest, MissingSettingsTakeTheirDefaultsWithANotFoundLine) {
   s->build();
   BrixPacket& p = s->next();
   const std::string text = log_Since_Mark();
-  for (const char* key : {"BRIX_TRANS_TYPE_RESERVE_A", "BRIX_TRANS_TYPE_RESERVE_B", "BRIX_CONTAINER_TYPE_RESERVE",
-                          "N_BRIX_MODE_SIMPLE_HDR", "N_BRIX_MODE_EXTEND_HDR", "N_BRIX_FRAMES_INTERLACED",
-                          "N_BRIX_FRAMES_PROGRESSIVE"})
-    EXPECT_THAT(text, HasSubstr("***ERROR: Get Int: Value " + std::string(key) + " Was not found")) << key;
+  EXPECT_THAT(text, Not(HasSubstr("***ERROR: Get")));
+  EXPECT_EQ(KrvConfig::get_Error_Count(), 0u);
   EXPECT_EQ(sim().stopCount(), 0);
   EXPECT_EQ(field(p, "TransmissionTypeReservedA"), 0xAAu);
   // Frame mode 0 differs from the default interlaced value 1: progressive.

@@ -53,7 +53,8 @@ TEST_F(BrixSourceTest, EntryChoosesTheModeOfEverySourceBuilt) {
     EXPECT_EQ(s.get_Size(), 32u);
     EXPECT_EQ(s.get_Impl().get_Type(), krv_Gen_User);
     EXPECT_THAT(draws(s, static_cast<int>(c.values.size())), ElementsAreArray(c.values));
-    EXPECT_EQ(count(log_Since_Mark(), miss_Line("BRIX_PACKET_DEF_ELEM_GEN")), *c.entry ? 0u : 1u);
+    // Optional: a missing entry prints nothing.
+    EXPECT_EQ(count(log_Since_Mark(), miss_Line("BRIX_PACKET_DEF_ELEM_GEN")), 0u);
   }
 }
 
@@ -85,7 +86,7 @@ TEST_F(BrixSourceTest, ParameterBlockBuildsEverySourceFromTheEntry) {
   ASSERT_TRUE(entries(""));
   set_Mark();
   auto missing = std::make_unique<BrixGenParams>();
-  EXPECT_EQ(count(log_Since_Mark(), miss_Line("BRIX_PACKET_DEF_ELEM_GEN")), 558u);
+  EXPECT_EQ(count(log_Since_Mark(), miss_Line("BRIX_PACKET_DEF_ELEM_GEN")), 0u);
   EXPECT_EQ(missing->Palettes[63].PaletteNum.GetMode(), 3u);
 
   ASSERT_TRUE(entries("NUMBER: BRIX_PACKET_DEF_ELEM_GEN 2\n"));

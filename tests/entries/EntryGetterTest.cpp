@@ -243,7 +243,8 @@ TEST_F(EntryTest, ReplacedSignalHandleStaysValid) {
 TEST_F(EntryTest, DebugPrinterGatesOnTheLevel) {
   set_Mark();
   krv_Debug_Msg("any", 0);
-  EXPECT_EQ(log_Since_Mark(), miss_Line("Int", "KRV_DEBUG_LEVEL") + "*** KRV DEBUG: any on Time: 0\n");
+  // The threshold is optional: without it, 0 and no miss line.
+  EXPECT_EQ(log_Since_Mark(), "*** KRV DEBUG: any on Time: 0\n");
   ASSERT_TRUE(read("START:\nNUMBER: KRV_DEBUG_LEVEL 3\n"));
   set_Mark();
   for (int level : {-1, 0, 2, 3, 4}) krv_Debug_Msg("level " + std::to_string(level), level);
@@ -256,8 +257,8 @@ TEST_F(EntryTest, ErrorPrinterStopsUnlessTheEntrySaysNo) {
   set_Mark();
   krv_Error_Msg("first");
   krv_Error_Msg("second");
-  EXPECT_EQ(log_Since_Mark(), miss_Line("Bool", "KRV_STOP_ON_ERROR") + "*** KRV ERROR: first on Time: 0\n" +
-                                  stop_Path_Text() + miss_Line("Bool", "KRV_STOP_ON_ERROR") +
+  // KRV_STOP_ON_ERROR is optional: without it, a stop and no miss line.
+  EXPECT_EQ(log_Since_Mark(), "*** KRV ERROR: first on Time: 0\n" + stop_Path_Text() +
                                   "*** KRV ERROR: second on Time: 0\n" + stop_Path_Text());
   EXPECT_TRUE(krv_Core().stop_Requested);
   TearDown();

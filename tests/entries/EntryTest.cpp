@@ -193,18 +193,35 @@ TEST_F(EntryTest, ParseReportHoldsEveryLineReadAcrossIncludes) {
             "Finished reading file entries.txt  successfully \n");
 }
 
-TEST_F(EntryTest, LongLinesAreReadInPiecesOf1023Characters) {
-  std::string first = "NUMBER: A 7";
-  first.resize(1023, ' ');
-  // The second piece of the long line is read and counted as a line of its own.
-  EXPECT_FALSE(read("START:\n" + first + "BAD: x\nNUMBER: C 9\n" + std::string(5000, 'y') + "\nSTOP:\n"));
+// A line of 1023 characters is read whole. A longer one is one error, its
+// echo in the log and in the report bounded, however long it is (its pieces
+// used to be read as lines of their own, each with an error echoing it); a
+// longer comment line is skipped silently.
+TEST_F(EntryTest, ALineLongerThan1023CharactersIsOneErrorWithABoundedEcho) {
+  std::string exact = "NUMBER: A 7";
+  exact.resize(1023, ' ');
+  std::string over = "NUMBER: B 8";
+  over.resize(1100, ' ');
+  const std::string ys(5000, 'y');
+  const std::string comment = "//" + std::string(3000000, 'z');
+  EXPECT_FALSE(read("START:\n" + exact + "\n" + over + "\n" + ys + "\n" + comment + "\nNUMBER: C 9\nSTOP:\n"));
   EXPECT_EQ(GetInt("A"), 7);
+  EXPECT_FALSE(Is_Entry_Exist("B", ext_Kind_Number));
   EXPECT_EQ(GetInt("C"), 9);
-  std::string text = log();
-  EXPECT_THAT(text, HasSubstr("Line counter is 3\nCurrent line is: BAD: x\n"));
-  // 5000 characters: four full pieces and one of 908 with its line end.
-  EXPECT_THAT(text, HasSubstr("Line counter is 9\nCurrent line is: " + std::string(908, 'y') + "\n"));
-  EXPECT_THAT(read_File("parse_Report.txt"), HasSubstr("read line 10 STOP:\n"));
+  const std::string text = log();
+  const std::string block = "Error ***: at krv_Ext_Entry_Manager";
+  const size_t first = text.find(block), second = text.find(block, first + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(text.find(block, second + 1), std::string::npos) << "more than two error blocks";
+  EXPECT_THAT(text, HasSubstr("The error is:\nLine longer than 1023 characters, it is not read: 1100 characters\n"
+                              "In start_Read() file entries.txt\nLine counter is 3\nCurrent line is: NUMBER: B 8" +
+                              std::string(189, ' ') + " ... [900 more characters]\n"));
+  EXPECT_THAT(text, HasSubstr("Line counter is 4\nCurrent line is: " + ys.substr(0, 200) + " ... [4800 more characters]\n"));
+  EXPECT_LT(text.size(), 12000u);
+  const std::string report = read_File("parse_Report.txt");
+  EXPECT_THAT(report, HasSubstr("read line 4 " + ys.substr(0, 200) + " ... [4800 more characters]\nread line 5 //"));
+  EXPECT_THAT(report, HasSubstr("read line 7 STOP:\n"));
+  EXPECT_LT(report.size(), 4000u);
 }
 
 TEST_F(EntryTest, CrlfFileReadsLikeTheLfFile) {

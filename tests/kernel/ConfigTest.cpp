@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -36,14 +37,16 @@ TEST_F(ConfigTest, SwitchingBetweenLogWritersKeepsTheOrderWritten) {
             "stream 4\nhandle 4\nlast\n");
 }
 
-// A log that can no longer be written says so once, on the console; the
-// reports go on there. Full disk: the log is a link to /dev/full. File-size
-// limit: the log already holds 1 MiB and the limit is set just above that
-// (so the console capture stays below it), with SIGXFSZ ignored as a
-// simulator that survives the limit would have it.
-TEST_F(ConfigTest, AFailedLogWriteIsReportedOnceOnTheConsole) {
-  for (const bool full_Disk : {true, false}) {
-    SCOPED_TRACE(full_Disk ? "full disk" : "file-size limit");
+// A log that can no longer be written says so once, on the console, and
+// fails the run; the reports go on there. A device or a directory in the
+// log's place: refused at the open (only a regular file is written).
+// File-size limit: the log already holds 1 MiB and the limit is set just
+// above that (so the console capture stays below it), with SIGXFSZ ignored
+// as a simulator that survives the limit would have it.
+TEST_F(ConfigTest, AFailedLogWriteIsReportedOnceOnTheConsoleAndFailsTheRun) {
+  for (const char* fault : {"device", "directory", "file-size limit"}) {
+    SCOPED_TRACE(fault);
+    const std::string kind = fault;
     TearDown();
     SetUp();
     krv_Print("before the fault");
@@ -51,9 +54,12 @@ TEST_F(ConfigTest, AFailedLogWriteIsReportedOnceOnTheConsole) {
     rlimit old_Limit{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_Limit), 0);
     void (*old_Handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    if (full_Disk) {
+    if (kind == "device") {
       ASSERT_EQ(std::remove("krv.log"), 0);
       ASSERT_EQ(symlink("/dev/full", "krv.log"), 0);
+    } else if (kind == "directory") {
+      ASSERT_EQ(std::remove("krv.log"), 0);
+      ASSERT_EQ(mkdir("krv.log", 0755), 0);
     } else {
       write_File("krv.log", std::string(1 << 20, '.'));
       rlimit small = old_Limit;
@@ -62,6 +68,7 @@ TEST_F(ConfigTest, AFailedLogWriteIsReportedOnceOnTheConsole) {
     }
     testing::internal::CaptureStdout();
     for (int i = 0; i < 1000; ++i) krv_Print("report line " + std::to_string(i));
+    KrvConfig::get_Log_File_Handle();  // the other writer does not report it again
     KrvConfig::close_Log();
     const std::string console = testing::internal::GetCapturedStdout();
     setrlimit(RLIMIT_FSIZE, &old_Limit);
@@ -70,10 +77,12 @@ TEST_F(ConfigTest, AFailedLogWriteIsReportedOnceOnTheConsole) {
     const size_t at = console.find(report);
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(console.find(report, at + 1), std::string::npos) << "reported more than once";
-    EXPECT_THAT(console, HasSubstr(full_Disk ? "No space left on device" : "File too large"));
+    EXPECT_THAT(console, HasSubstr(kind == "file-size limit" ? "File too large" : "it is not a regular file"));
     EXPECT_THAT(console, HasSubstr("KRV: report line 999\n"));
     EXPECT_FALSE(KrvConfig::check_Log());
-    if (full_Disk) std::remove("krv.log");
+    EXPECT_EQ(KrvConfig::get_Error_Count(), 1u);
+    EXPECT_EQ(krv_Run_Status(), 1);
+    if (kind == "device") std::remove("krv.log");
   }
 }
 
@@ -139,6 +148,12 @@ TEST_F(ConfigTest, EveryErrorCountsOnceTowardsAFailingRunStatus) {
          KrvConfig::error("worse");
        },
        2},
+      {"a key the bench needs, missing: the getter's error line", "",
+       [] {
+         int needed = 0;
+         GetInt(needed, "NEEDED");
+       },
+       1},
       {"reports, the bench's own stop and finish", "",
        [] {
          krv_Print("fine");
@@ -146,6 +161,14 @@ TEST_F(ConfigTest, EveryErrorCountsOnceTowardsAFailingRunStatus) {
          krv_Stop_Now();
          krv_Request_Finish();
          KrvConfig::stop_Simulation();
+       },
+       0},
+      {"optional keys of the printers, missing: silent", "BOOL: KRV_STOP_ON_ERROR false\n",
+       [] {
+         testing::internal::CaptureStdout();
+         krv_Debug_Msg("fine", 1);
+         const std::string console = testing::internal::GetCapturedStdout();
+         EXPECT_EQ(console, "KRV: *** KRV DEBUG: fine on Time: 0\n");
        },
        0},
   };

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <stdexcept>
+#include <functional>
 #include <regex>
 #include <vector>
 
@@ -58,6 +60,57 @@ TEST_F(KernelTest, CallReasonAndUnknownReasonsDoNothing) {
                      reason_rosynch, 99})
     sim().deliver(krv_Task, reason);
   EXPECT_TRUE(sim().calls().empty());
+}
+
+// Bench code that the framework calls outside a process and that throws
+// (krv_Main; a handler at the finish): reported with the exception's text
+// through the error path, the run stopped and failed, never an abort.
+TEST_F(KernelTest, AnExceptionFromBenchCodeIsReportedAndFailsTheRun) {
+  struct ThrowingHandler : KrvSimEventHandler {
+    void on_Sim_Event(unsigned) override { throw std::logic_error("handler broke"); }
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    const char* what;
+    int stops;
+  };
+  const Case cases[] = {
+      {"krv_Main, a standard exception",
+       [] {
+         krv_Test_Bench = [](int, char**) { throw std::runtime_error("no design to test"); };
+         sim().compile();
+         sim().endOfCompile();
+       },
+       "no design to test", 1},
+      {"krv_Main, no standard type",
+       [] {
+         krv_Test_Bench = [](int, char**) { throw 42; };
+         sim().compile();
+         sim().endOfCompile();
+       },
+       "an exception of no standard type", 1},
+      {"a handler at the finish",
+       [this] {
+         static ThrowingHandler handler;
+         KrvConfig::add_Event_Handler(&handler, 1);
+         sim().compile();
+         sim().endOfCompile();
+         sim().deliver(krv_Task, reason_finish);
+       },
+       "handler broke", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.run();
+    EXPECT_THAT(log(), HasSubstr("Error ***: at $krv \nthe error is :\nan exception ended the bench code: " +
+                                 std::string(c.what) + "\ntime is 0\nstop simulation\nstop simulation from Quorbel\n"));
+    EXPECT_EQ(KrvConfig::get_Error_Count(), 1u);
+    EXPECT_EQ(krv_Run_Status(), 1);
+    EXPECT_EQ(sim().stopCount(), c.stops);
+  }
 }
 
 TEST_F(KernelTest, StartUpFetchesTheCommandLineThenCallsTheBenchThenRunsAStep) {

@@ -223,13 +223,32 @@ TEST_F(KernelOptionsTest, AnOptionsFileThatIsNotARegularFileStopsTheRun) {
 }
 
 // An endless line is echoed at a bounded length, the cut marked.
-TEST_F(OptionsTest, ALongLineIsEchoedCut) {
+// A line longer than any option line is one error, its echo cut; the lines
+// around it are read.
+TEST_F(OptionsTest, ALongLineIsOneErrorEchoedCut) {
   const std::string value(1000000, 'x');
-  EXPECT_FALSE(read("seed_Value = " + value + "\n"));
-  const std::string shown = "line at configuration file is :seed_Value  =  " + value.substr(0, 185) +
-                            " ... [" + std::to_string(1000000 - 185) + " more characters]\n";
+  EXPECT_FALSE(read("seed_Value = 5\nseed_Value = " + value + "\nseed_Type = user_Seed\n"));
+  const std::string shown = "The error is :\nline longer than 1023 characters (1000013), it is not read; its first 200 "
+                            "characters are shown\nline number at configuration file is :2\n"
+                            "line at configuration file is :seed_Value = " + value.substr(0, 187) + "\n";
   EXPECT_THAT(log(), HasSubstr(shown));
+  const std::string text = log();
+  EXPECT_EQ(text.find("Error at configuration param entry"), text.rfind("Error at configuration param entry"));
+  EXPECT_EQ(seed_Value.get_Int(), 5);
+  EXPECT_EQ(seed_Type.get_String(), "user_Seed");
   EXPECT_LT(log().size(), 4000u);
+}
+
+// No options file comes near 1 MiB: a larger one is refused whole, unread,
+// with the reason (a file of 1 GiB used to be read into memory whole).
+TEST_F(OptionsTest, AFileLargerThanAnyOptionsFileIsRefusedUnread) {
+  const std::string line = "seed_Value = 7\n";
+  std::string text;
+  while (text.size() <= (1u << 20)) text += line;
+  EXPECT_FALSE(read(text));
+  EXPECT_THAT(log(), HasSubstr("The error is :\nconfiguration file opts.txt is not read: it holds " +
+                               std::to_string(text.size()) + " bytes, more than the 1048576 an options file may have\n"));
+  EXPECT_EQ(seed_Value.get_Int(), 1000);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Pictures in files: loading and saving through the format handlers, round
 // trips of every format and colour type, bad files, numbered output names.
 #include <gmock/gmock.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -12,6 +14,7 @@
 #include <fstream>
 
 #include "ImageTestSupport.h"
+#include "KrvConfig.h"
 #include "XImageFormats.h"
 
 using testing::ElementsAre;
@@ -217,6 +220,43 @@ TEST_F(ImageFileTest, OneRowPicturesAreRebuiltSavedAndCompared) {
   EXPECT_FALSE(std::filesystem::exists("Odd0.bmp"));
   EXPECT_FALSE(std::filesystem::exists("Odd.bmp"));
   EXPECT_EQ(even.SaveImage("Odd.bmp"), "Odd0.bmp");
+}
+
+// Only a regular file (or a new one) takes a picture: a FIFO in its place,
+// even one that is read, or a directory, is refused and left as it was, and
+// the picture that was not saved fails the run.
+TEST_F(ImageFileTest, APictureIsNeverWrittenIntoAFifoOrADirectory) {
+  for (const std::string kind : {"fifo", "directory"}) {
+    SCOPED_TRACE(kind);
+    TearDown();
+    SetUp();
+    KrvImage img;
+    make(img, 2, 2, {1, 2, 3, 4}, 24);
+    img.name = "pic.bmp";
+    int reader = -1;
+    if (kind == "fifo") {
+      ASSERT_EQ(mkfifo("pic.bmp", 0644), 0);
+      reader = open("pic.bmp", O_RDONLY | O_NONBLOCK);  // so that an open for writing would not wait
+      ASSERT_GE(reader, 0);
+    } else {
+      ASSERT_EQ(mkdir("pic.bmp", 0755), 0);
+    }
+    bool saved = true;
+    EXPECT_EQ(logged([&] { saved = img.SaveImage(); }),
+              "ERROR - Save Image - File:pic.bmp cannot be written: cannot open pic.bmp for writing: it is not a "
+              "regular file, on time-1234\n");
+    EXPECT_FALSE(saved);
+    if (reader >= 0) {
+      char byte;
+      EXPECT_LE(read(reader, &byte, 1), 0) << "bytes went into the FIFO";
+      close(reader);
+    }
+    struct stat info;
+    ASSERT_EQ(stat("pic.bmp", &info), 0);
+    EXPECT_EQ(kind == "fifo" ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode), true);
+    EXPECT_EQ(KrvConfig::get_Error_Count(), 1u);
+    EXPECT_EQ(sim().stopCount(), 0);  // the image layer stops nothing
+  }
 }
 
 TEST_F(ImageFileTest, ReloadKeepsTheMatrixOfTheSameSizeAndReplacesAnother) {

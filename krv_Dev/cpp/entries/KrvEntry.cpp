@@ -3,6 +3,7 @@
 #include "KrvBitVec.h"
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
+#include "KrvFileIo.h"
 #include "KrvSig.h"
 #include "KrvTimeStep.h"
 #include "ext_Event_Entries.h"
@@ -20,15 +21,18 @@ std::string& last_Str() {
 }
 const bool last_Str_Hooked = (krv_Ext_Entry_Manager::add_Reset_Hook([] { last_Str().clear(); }), true);
 
-// The exact key's value into out; a miss prints the getter's miss line.
+// The exact key's value into out; a miss prints the getter's miss line. The
+// line is an error of the run: a bench looks up an optional key only once
+// Is_Entry_Exist has found it, so a miss here is a key the bench needs.
 template <class E, class T>
 bool find_Exact(E& entry, const char* word, T& value, const std::string& name, uint32_t index) {
   if (entry.Is_Exist(name, index)) {
     value = entry.Get(name, index);
     return true;
   }
-  krv_Print(std::string("***ERROR: Get ") + word + ": Value " + name + " Was not found, on time" +
+  krv_Print(std::string("***ERROR: Get ") + word + ": Value " + krv_Clip_For_Message(name) + " Was not found, on time" +
             get_Sim_Time_Str());
+  KrvConfig::count_Error();
   return false;
 }
 

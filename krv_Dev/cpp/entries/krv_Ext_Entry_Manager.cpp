@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -18,12 +19,20 @@ std::string krv_Ext_Entry_Manager::current_File;
 std::string krv_Ext_Entry_Manager::current_Line;
 int krv_Ext_Entry_Manager::line_Counter = 1;
 FILE* krv_Ext_Entry_Manager::parse_Report = nullptr;
+bool krv_Ext_Entry_Manager::report_Tried = false;
 uint64_t krv_Ext_Entry_Manager::error_Count = 0;
 std::vector<std::string> krv_Ext_Entry_Manager::open_Files;
 
 namespace {
 
 constexpr size_t max_Piece = 1023;
+
+// The echo of a line that was too long: its head, bounded as every echo is,
+// and how many characters were left out.
+std::string long_Line_Echo(const std::string& head, uint64_t length) {
+  const size_t shown = std::min(head.size(), krv_Echo_Max_Chars());
+  return head.substr(0, shown) + " ... [" + std::to_string(length - shown) + " more characters]";
+}
 
 std::vector<void (*)()>& reset_Hooks() {
   static std::vector<void (*)()> hooks;
@@ -58,6 +67,7 @@ void krv_Ext_Entry_Manager::reset() {
   for (auto hook : reset_Hooks()) hook();
   if (parse_Report) std::fclose(parse_Report);
   parse_Report = nullptr;
+  report_Tried = false;
   current_File.clear();
   current_Line.clear();
   line_Counter = 1;
@@ -94,14 +104,17 @@ FILE* krv_Ext_Entry_Manager::open_File(const std::string& name, const char* mode
     KrvFileResult result;
     file = krv_Open_Regular_File(name, result);
   } else {
-    file = std::fopen(name.c_str(), mode);
+    // The report, like every file the library writes: never a FIFO or a device.
+    KrvFileResult result;
+    file = krv_Open_Output_File(name, KrvOutMode::truncate, result);
   }
   if (!file) error("Failed to open file " + name);
   return file;
 }
 
-bool krv_Ext_Entry_Manager::read_Piece(FILE* file, std::string& piece) {
+bool krv_Ext_Entry_Manager::read_Piece(FILE* file, std::string& piece, bool& cut, uint64_t& length) {
   piece.clear();
+  cut = false;
   int c;
   while (piece.size() < max_Piece && (c = std::getc(file)) != EOF) {
     if (c == '\r') {
@@ -113,6 +126,26 @@ bool krv_Ext_Entry_Manager::read_Piece(FILE* file, std::string& piece) {
     }
     piece += static_cast<char>(c);
     if (c == '\n') break;
+  }
+  length = piece.size();
+  if (piece.size() < max_Piece || piece.back() == '\n') return !piece.empty();
+  // Full: the line may end right here (1023 characters, then its line end).
+  int next = std::getc(file);
+  if (next == '\r') {
+    const int after = std::getc(file);
+    if (after == '\n' || after == EOF) next = '\n';
+    else {
+      std::ungetc(after, file);
+      ++length;  // the carriage return belongs to the line
+    }
+  }
+  if (next == '\n') {
+    piece += '\n';
+  } else if (next != EOF) {
+    // Reading the rest piece by piece would make each piece a line of its own.
+    if (next != '\r') std::ungetc(next, file);
+    cut = true;
+    length += krv_Skip_Line_Rest(file);
   }
   return !piece.empty();
 }
@@ -156,7 +189,7 @@ bool krv_Ext_Entry_Manager::is_Include(const char* line) {
 void krv_Ext_Entry_Manager::start_Read(const std::string& file) {
   setup_Entries();
   current_File = file;
-  if (!parse_Report) parse_Report = open_File(".//parse_Report.txt", "w");
+  open_Report();
   FILE* in = open_File(file, "r");
   krv_Print("start read file " + file);
   report("start read file %s", file.c_str());
@@ -166,10 +199,22 @@ void krv_Ext_Entry_Manager::start_Read(const std::string& file) {
   bool started = false;
   int count = 1;
   std::string piece;
-  while (read_Piece(in, piece)) {
+  bool cut = false;
+  uint64_t length = 0;
+  while (read_Piece(in, piece, cut, length)) {
     line_Counter = count;
-    report("read line %d %s", count, piece.c_str());
     ++count;
+    if (cut) {
+      // One report line and at most one error for the whole line, each
+      // with a bounded echo of it.
+      current_Line = long_Line_Echo(piece, length);
+      report("read line %d %s\n", line_Counter, current_Line.c_str());
+      if (is_Ignored(piece) || (!started && !is_Include(piece.c_str()))) continue;
+      error("Line longer than " + int_To_Str(static_cast<uint32_t>(max_Piece)) +
+            " characters, it is not read: " + std::to_string(length) + " characters");
+      continue;
+    }
+    report("read line %d %s", line_Counter, piece.c_str());
     if (piece.back() == '\n') piece.pop_back();
     current_Line = piece;
     if (is_Ignored(piece)) continue;
@@ -196,6 +241,14 @@ void krv_Ext_Entry_Manager::start_Read(const std::string& file) {
   }
   open_Files.pop_back();
   std::fclose(in);
+}
+
+void krv_Ext_Entry_Manager::open_Report() {
+  // Tried once: a report that cannot be written is reported once, not at
+  // every file read.
+  if (report_Tried) return;
+  report_Tried = true;
+  parse_Report = open_File(".//parse_Report.txt", "w");
 }
 
 void krv_Ext_Entry_Manager::do_Include(const std::vector<std::string>& tokens) {

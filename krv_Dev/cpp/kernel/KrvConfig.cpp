@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <ext/stdio_filebuf.h>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -10,6 +12,7 @@
 
 #include "KrvCoreGlobals.h"
 #include "KrvErrorBlock.h"
+#include "KrvFileIo.h"
 #include "KrvKernel.h"
 #include "KrvPli.h"
 #include "KrvRandom.h"
@@ -19,7 +22,7 @@
 #include "krv_Monitor.h"
 
 std::string KrvConfig::log_Path;
-std::fstream* KrvConfig::log_Stream = nullptr;
+std::ostream* KrvConfig::log_Stream = nullptr;
 FILE* KrvConfig::log_Handle = nullptr;
 bool KrvConfig::log_Failed = false;
 unsigned KrvConfig::seed = 1;
@@ -42,6 +45,22 @@ const std::string& KrvConfig::get_Log_Path() {
   return log_Path;
 }
 
+namespace {
+
+// The log stream over the descriptor of the output-file open; it closes it.
+struct Log_File_Stream : std::ostream {
+  __gnu_cxx::stdio_filebuf<char> buffer;
+  explicit Log_File_Stream(int fd) : std::ostream(nullptr), buffer(fd, std::ios::out) { rdbuf(&buffer); }
+};
+
+// Where reports go once the log is lost: nowhere (a stream without a buffer).
+std::ostream& lost_Log() {
+  static std::ostream nowhere(nullptr);
+  return nowhere;
+}
+
+}  // namespace
+
 std::ostream& KrvConfig::get_Log_Stream() {
   const std::string& path = get_Log_Path();
   if (log_Handle) {
@@ -49,10 +68,15 @@ std::ostream& KrvConfig::get_Log_Stream() {
     log_Handle = nullptr;
   }
   if (!log_Stream) {
-    log_Stream = new std::fstream(path, std::ios::in | std::ios::out);
-    // A missing log is created rather than losing the report.
-    if (!log_Stream->is_open()) log_Stream->open(path, std::ios::out | std::ios::app);
-    log_Stream->seekp(0, std::ios::end);
+    if (log_Failed) return lost_Log();
+    KrvFileResult opened;
+    // Written at its end, and created rather than losing the report.
+    const int fd = krv_Open_Output(path, KrvOutMode::append, opened);
+    if (fd < 0) {
+      log_Lost(opened.describe());
+      return lost_Log();
+    }
+    log_Stream = new Log_File_Stream(fd);
   }
   return *log_Stream;
 }
@@ -63,11 +87,28 @@ FILE* KrvConfig::get_Log_File_Handle() {
     delete log_Stream;
     log_Stream = nullptr;
   }
-  if (!log_Handle) {
-    log_Handle = std::fopen(path.c_str(), "a");
-    if (!log_Handle) std::fprintf(stderr, "KrvConfig::get_Log_File_Handle() - Could not open krv.log\n");
+  if (!log_Handle && !log_Failed) {
+    KrvFileResult opened;
+    log_Handle = krv_Open_Output_File(path, KrvOutMode::append, opened);
+    if (!log_Handle) {
+      std::fprintf(stderr, "KrvConfig::get_Log_File_Handle() - Could not open krv.log\n");
+      log_Lost(opened.describe());
+    }
   }
   return log_Handle;
+}
+
+void KrvConfig::empty_Log() {
+  close_Log();
+  if (log_Failed) return;
+  KrvFileResult opened;
+  FILE* log = krv_Open_Output_File(get_Log_Path(), KrvOutMode::truncate, opened);
+  if (!log) {
+    log_Lost(opened.describe());
+    return;
+  }
+  std::fputs("\n", log);
+  std::fclose(log);
 }
 
 bool KrvConfig::check_Log() {
@@ -75,14 +116,19 @@ bool KrvConfig::check_Log() {
   const bool stream_Bad = log_Stream && (log_Stream->flush(), !*log_Stream);
   const bool handle_Bad = log_Handle && (std::fflush(log_Handle) != 0 || std::ferror(log_Handle));
   if (!stream_Bad && !handle_Bad) return true;
-  const int code = errno;
+  log_Lost(std::strerror(errno));
+  return false;
+}
+
+void KrvConfig::log_Lost(const std::string& why) {
+  if (log_Failed) return;
   log_Failed = true;
+  count_Error();
   // Not through krv_Print: that writes to the log again.
-  const std::string line = "Error ***: can't write the log " + get_Log_Path() + ": " + std::strerror(code) +
+  const std::string line = "Error ***: can't write the log " + get_Log_Path() + ": " + why +
                            "; from now on the reports are on the console only";
   std::cout << line << std::endl;
   std::cerr << line << std::endl;
-  return false;
 }
 
 void KrvConfig::close_Log() {

@@ -38,13 +38,7 @@ bool KrvKernel::read_Config() {
     set_Failed();
     return false;
   }
-  if (!append_Log.get_Bool()) {
-    KrvConfig::close_Log();
-    if (FILE* f = std::fopen(KrvConfig::get_Log_Path().c_str(), "w")) {
-      std::fputs("\n", f);
-      std::fclose(f);
-    }
-  }
+  if (!append_Log.get_Bool()) KrvConfig::empty_Log();
   KrvConfig::print_Banner();
   apply_Options();
   set_Ok();

@@ -1,6 +1,6 @@
 #include "KrvStubFile.h"
 
-#include <sstream>
+#include <cstdio>
 
 #include "KrvConfig.h"
 #include "KrvErrorBlock.h"
@@ -46,24 +46,20 @@ static bool desc_Line(const std::string& piece, bool in_Code) {
 }
 
 void read_Desc_File(const std::string& file_Name) {
-  std::string text;
-  const KrvFileResult read = krv_Read_Regular_File(file_Name, text);
-  if (read.missing()) {
+  KrvFileResult opened;
+  FILE* in = krv_Open_Regular_File(file_Name, opened);
+  if (!in && opened.missing()) {
     stub_Error("file " + file_Name + " isn't exists, create basic stub file");
     return;
   }
-  if (!read.ok()) {
-    stub_Error("Failed to open file " + file_Name + ": " + read.describe());
+  if (!in) {
+    stub_Error("Failed to open file " + file_Name + ": " + opened.describe());
     return;
   }
-  std::istringstream in(text);
-  std::string line;
+  // Piece by piece from the file: memory stays bounded whatever it holds.
+  std::string piece;
+  bool ended = true;
   bool in_Code = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    for (size_t at = 0; at < line.size() || at == 0; at += desc_Piece) {
-      in_Code = desc_Line(line.substr(at, desc_Piece), in_Code);
-      if (line.empty()) break;
-    }
-  }
+  while (krv_Read_Line_Piece(in, piece, desc_Piece, ended)) in_Code = desc_Line(piece, in_Code);
+  std::fclose(in);
 }

@@ -1,5 +1,9 @@
 // The library's entry: the task table the simulator reads, and $krv.
+#include <exception>
+#include <string>
+
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvConsoleBuf.h"
 #include "KrvCoreGlobals.h"
 #include "KrvHdlMemImpl.h"
@@ -31,7 +35,30 @@ static void end_Of_Compile() {
   krv_Start_Up();
 }
 
+static void run_Reason(PLI_INT32 reason);
+
+// An exception from bench code run outside a process (krv_Main, an event
+// handler, a callback process) must not cross into the simulator, which would
+// abort on it: it is reported with its text and the run stops, failed.
+static void bench_Exception(PLI_INT32 reason, const std::string& what) {
+  krv_Error_Block({"Error ***: at $krv ", "the error is :", "an exception ended the bench code: " + what,
+                   "time is " + get_Sim_Time_Str(), "stop simulation"});
+  // The step or start-up it broke off never reaches its own end-of-step stop.
+  if (reason != reason_finish && reason != reason_restart) krv_Stop_Sim();
+}
+
 extern "C" PLI_INT32 krv_vls_misc(PLI_INT32 /*data*/, PLI_INT32 reason) {
+  try {
+    run_Reason(reason);
+  } catch (const std::exception& e) {
+    bench_Exception(reason, e.what());
+  } catch (...) {
+    bench_Exception(reason, "an exception of no standard type");
+  }
+  return 1;
+}
+
+static void run_Reason(PLI_INT32 reason) {
   switch (reason) {
     case reason_checktf:
       krv_Create_Kernel();
@@ -57,7 +84,6 @@ extern "C" PLI_INT32 krv_vls_misc(PLI_INT32 /*data*/, PLI_INT32 reason) {
     default:
       break;
   }
-  return 1;
 }
 
 void krv_Start_Up() {

@@ -1,6 +1,9 @@
 #include "param_Entry_Manager.h"
 
-#include <sstream>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
 
 #include "KrvConfig.h"
 #include "KrvFileIo.h"
@@ -40,29 +43,51 @@ std::vector<std::string> param_Entry_Manager::prepare_Line(const std::string& ra
   return split_Str(line, ' ');
 }
 
+namespace {
+
+// No options file comes near these sizes; a larger file or line is refused
+// instead of being read into memory whole.
+constexpr uint64_t max_Options_Bytes = uint64_t(1) << 20;
+constexpr size_t max_Options_Line = 1023;
+
+}  // namespace
+
 bool param_Entry_Manager::read_File() {
-  std::string text;
   current_Line.clear();
   line_Number = 0;
-  const KrvFileResult read = krv_Read_Regular_File(file_Name, text);
-  if (read.missing()) return true;
+  KrvFileResult opened;
+  FILE* in = krv_Open_Regular_File(file_Name, opened);
+  if (!in && opened.missing()) return true;
   // A file that is there but cannot be read is a configuration error, not a
   // reason to run silently on the defaults.
-  if (!read.ok()) {
-    error("configuration file " + file_Name + " exists but could not be read: " + read.describe());
+  if (!in) {
+    error("configuration file " + file_Name + " exists but could not be read: " + opened.describe());
     return false;
   }
-  std::istringstream in(text);
+  struct stat info;
+  if (fstat(fileno(in), &info) == 0 && static_cast<uint64_t>(info.st_size) > max_Options_Bytes) {
+    std::fclose(in);
+    error("configuration file " + file_Name + " is not read: it holds " + std::to_string(info.st_size) +
+          " bytes, more than the " + std::to_string(max_Options_Bytes) + " an options file may have");
+    return false;
+  }
   std::string raw;
-  line_Number = 0;
-  while (std::getline(in, raw)) {
+  bool ended = true;
+  // A file written with CRLF line ends reads like the same file with LF.
+  while (krv_Read_Line_Piece(in, raw, max_Options_Line, ended)) {
     ++line_Number;
-    // A file written with CRLF line ends reads like the same file with LF.
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (!ended) {
+      const uint64_t length = raw.size() + krv_Skip_Line_Rest(in);
+      current_Line = raw.substr(0, krv_Echo_Max_Chars());
+      error("line longer than " + std::to_string(max_Options_Line) + " characters (" + std::to_string(length) +
+            "), it is not read; its first " + std::to_string(current_Line.size()) + " characters are shown");
+      continue;
+    }
     tokens = prepare_Line(raw);
     if (tokens.empty()) continue;
     parse_Line();
   }
+  std::fclose(in);
   return !error_Flag;
 }
 

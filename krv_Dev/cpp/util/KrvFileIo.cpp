@@ -122,6 +122,73 @@ int krv_Open_For_Writing(const std::string& path, KrvFileResult& result) {
 
 bool krv_Write_All(int fd, const char* data, size_t n) { return write_All(fd, data, n); }
 
+int krv_Open_Output(const std::string& path, KrvOutMode mode, KrvFileResult& result) {
+  // Not emptied at the open: a refused file is left as it was.
+  const int flags = O_WRONLY | O_CREAT | (mode == KrvOutMode::append ? O_APPEND : 0);
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    // A FIFO that nobody reads refuses a non-blocking open for writing.
+    const bool irregular = errno == ENXIO || errno == EISDIR;
+    result = irregular ? failure(KrvFileStatus::not_Regular) : failure(KrvFileStatus::failed, errno);
+    return -1;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    result = failure(KrvFileStatus::not_Regular);
+    ::close(fd);
+    return -1;
+  }
+  if (mode == KrvOutMode::truncate && ftruncate(fd, 0) != 0) {
+    result = failure(KrvFileStatus::failed, errno);
+    ::close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  result = KrvFileResult{};
+  return fd;
+}
+
+FILE* krv_Open_Output_File(const std::string& path, KrvOutMode mode, KrvFileResult& result) {
+  int fd = krv_Open_Output(path, mode, result);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, mode == KrvOutMode::append ? "a" : "w");
+  if (!file) {
+    result = failure(KrvFileStatus::failed, errno);
+    ::close(fd);
+  }
+  return file;
+}
+
+bool krv_Read_Line_Piece(FILE* file, std::string& piece, size_t max_Chars, bool& ended) {
+  piece.clear();
+  ended = false;
+  int c;
+  while ((c = std::getc(file)) != EOF) {
+    if (c == '\n') {
+      ended = true;
+      break;
+    }
+    if (piece.size() == max_Chars) {
+      std::ungetc(c, file);
+      return true;
+    }
+    piece += static_cast<char>(c);
+  }
+  if (c == EOF) {
+    if (piece.empty() && !ended) return false;
+    ended = true;
+  }
+  if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+  return true;
+}
+
+uint64_t krv_Skip_Line_Rest(FILE* file) {
+  uint64_t skipped = 0;
+  int c;
+  while ((c = std::getc(file)) != EOF && c != '\n') ++skipped;
+  return skipped;
+}
+
 std::string krv_Temp_Name(const std::string& path) { return path + ".tmp" + std::to_string(getpid()); }
 
 KrvFileResult krv_Write_Whole_Atomic(const std::string& path, const std::string& bytes) {

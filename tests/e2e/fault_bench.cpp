@@ -1,0 +1,34 @@
+// A bench for faults around the run: +fault=<kind> chooses what krv_Main
+// does. "throw" and "throw_other" end krv_Main by an exception (a standard
+// one, and one of no standard type); "entries" reads entries.txt and looks
+// up the key NEEDED, which the bench cannot go on without; "report" reads
+// entries.txt and writes a report line.
+#include <stdexcept>
+#include <string>
+
+#include "KrvConfig.h"
+#include "KrvEntry.h"
+#include "KrvMain.h"
+
+namespace {
+std::string fault_Argument(int argc, char** argv) {
+  const std::string key = "+fault=";
+  for (int i = 0; i < argc && argv && argv[i]; ++i) {
+    const std::string arg = argv[i];
+    if (arg.compare(0, key.size(), key) == 0) return arg.substr(key.size());
+  }
+  return "";
+}
+}  // namespace
+
+void krv_Main(int argc, char** argv) {
+  const std::string fault = fault_Argument(argc, argv);
+  if (fault == "throw") throw std::runtime_error("fault bench: no design to test");
+  if (fault == "throw_other") throw 42;
+  Read_Ext_File("entries.txt");
+  if (fault == "entries") {
+    int needed = 0;
+    if (GetInt(needed, "NEEDED")) krv_Print("fault bench: NEEDED is " + std::to_string(needed));
+  }
+  krv_Print("fault bench: started");
+}
