@@ -113,6 +113,19 @@ class Bench : public KrvBase {
   }
   void overflowing() { recurse(0); }
 
+  // Starts a child every time unit; each child waits once and ends.
+  int children = 0;
+  void brief() {
+    wait(uint64_t(1));
+    ++children;
+  }
+  void spawner() {
+    for (;;) {
+      StartThread(this, &Bench::brief, "child");
+      wait(uint64_t(1));
+    }
+  }
+  void once() { note("once"); }
 
   // Frames of Size bytes, each written only at its low end, to a bounded
   // depth: a guard that such a frame can jump is jumped without a fault.
@@ -196,6 +209,42 @@ TEST_F(ProcessTest, ManyRestartsKeepProcessesAndStacksFlat) {
   // the old one unwinds at the end of the same step.
   ASSERT_EQ(bench.trace.size(), 2001u);
   EXPECT_THAT(std::vector<std::string>(bench.trace.end() - 2, bench.trace.end()), ElementsAre("long@0", "~long@0"));
+}
+
+TEST_F(ProcessTest, ProcessChurnReusesWhatEndedProcessesHeld) {
+  krv_Test_Bench = [&](int, char**) { bench.StartThread(&bench, &Bench::spawner, "S"); };
+  sim().start();
+  sim().advance(10);
+  size_t handles = krv_Procs().handles_Made();
+  EXPECT_LE(handles, 4u);
+  sim().advance(2000);
+  EXPECT_EQ(bench.children, 2010);
+  EXPECT_EQ(krv_Procs().handles_Made(), handles);
+  EXPECT_EQ(krv_Procs().live_Processes(), 2u);
+}
+
+TEST_F(ProcessTest, AnEndedProcessRestartsThroughItsHandleAndKeepsIt) {
+  KrvThreadProc* p = nullptr;
+  krv_Test_Bench = [&](int, char**) { p = bench.StartThread(&bench, &Bench::once, "P"); };
+  sim().start();
+  step();
+  step();
+  p->restart();
+  // A new process does not take the handle the restart revived.
+  KrvThreadProc* q = bench.StartThread(&bench, &Bench::once, "Q");
+  EXPECT_NE(q, p);
+  step();
+  EXPECT_THAT(bench.trace, ElementsAre("once@0", "once@0", "once@0"));
+  EXPECT_EQ(p->get_Name(), "P");
+  EXPECT_EQ(q->get_Name(), "Q");
+  // Both ended: a later process may reuse either handle, and no more are made.
+  step();
+  size_t handles = krv_Procs().handles_Made();
+  for (int i = 0; i < 10; ++i) {
+    bench.StartThread(&bench, &Bench::once, "R");
+    step();
+  }
+  EXPECT_EQ(krv_Procs().handles_Made(), handles);
 }
 
 TEST_F(ProcessTest, ABodyThatSwallowsTheUnwindIsReported) {
