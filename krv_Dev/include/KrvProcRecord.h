@@ -49,6 +49,10 @@ class KrvProcRecord final : public KrvBase {
   KrvThreadProc* get_Handle() const { return handle; }
 
   size_t live_Index = 0;  // its place in the process table's live list
+  // Once ended: which of the process table's lists of ended handles holds its
+  // handle (0 none, 1 ending, 2 reusable), and where.
+  uint8_t end_List = 0;
+  size_t end_Index = 0;
 
  private:
   static void body_Entry(void* record);

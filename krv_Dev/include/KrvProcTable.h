@@ -42,11 +42,18 @@ class KrvProcTable {
 
   // A record killed, or abandoned by a restart (superseded), to unwind at the reap.
   void to_Unwind(KrvProcRecord* record, bool superseded);
+  // A record whose code will never run again (returned, or killed and
+  // unwound) and that its handle still names. The handle and its record are
+  // reused by a later creation, so that process churn keeps memory flat; until
+  // then a restart through the handle starts the process again.
+  void ended(KrvProcRecord* record);
   // Bookkeeping of records whose process has a stack or thread.
   void context_Created(KrvProcRecord* record);
   void context_Freed(KrvProcRecord* record);
 
   size_t live_Processes() const { return live.size(); }
+  // Handles made so far: the most processes there have been at once.
+  size_t handles_Made() const { return static_cast<size_t>(handles.getSize()); }
   // Processes that swallowed their unwind at the end of a run: still parked on
   // their stacks, which refer to this table.
   size_t stuck_Processes() const { return parked_For_Good; }
@@ -58,8 +65,16 @@ class KrvProcTable {
   krv_Heartbeat_Owner heartbeat_Owner;
 
  private:
+  // A restart brings an ended handle back into use.
+  void take_Back(KrvProcRecord* ended_Record);
+
   // Every handle made, freed with the table: user code may hold one to the end of the run.
   KrvFastList<KrvThreadProc*> handles;
+  // Handles of ended processes. Those ended since the last reap may still be
+  // named by their waits' callback processes until the end of the step has
+  // finished them; the reap moves them on to the reusable ones.
+  std::vector<KrvThreadProc*> ending;
+  std::vector<KrvThreadProc*> reusable;
   KrvFastList<KrvProcRecord*> start_List;
   KrvFastList<KrvProcRecord*> unwind_List;   // killed, still referenced by their handle
   KrvFastList<KrvProcRecord*> abandon_List;  // superseded by a restart

@@ -3,9 +3,15 @@
 // swallows the unwind is reported, and each process keeps its own exception
 // state across waits.
 #include <gmock/gmock.h>
+#include <pthread.h>
+#include <sys/wait.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KrvBase.h"
@@ -106,6 +112,51 @@ class Bench : public KrvBase {
     frame[1] = frame[0];
   }
   void overflowing() { recurse(0); }
+
+  // Starts a child every time unit; each child waits once and ends.
+  int children = 0;
+  void brief() {
+    wait(uint64_t(1));
+    ++children;
+  }
+  void spawner() {
+    for (;;) {
+      StartThread(this, &Bench::brief, "child");
+      wait(uint64_t(1));
+    }
+  }
+  void once() { note("once"); }
+
+  // Frames of Size bytes, each written only at its low end, to a bounded
+  // depth: a guard that such a frame can jump is jumped without a fault.
+  template <size_t Size>
+  __attribute__((noinline)) static int deep(int depth) {
+    volatile char frame[Size];
+    frame[0] = static_cast<char>(depth);
+    int below = depth > 0 ? deep<Size>(depth - 1) : 0;
+    return below + frame[0];
+  }
+  // Passes the end of its own stack by two frames, then waits. A pad before
+  // the frames moves where they fall against the guard.
+  template <size_t Size, size_t Pad>
+  void overflow_By_Two() {
+    volatile char* pad = static_cast<char*>(__builtin_alloca(Pad + 1));
+    pad[0] = 0;
+    deep<Size>(static_cast<int>(process_Stack_Size() / Size) + 2);
+    wait(uint64_t(1));
+  }
+  static size_t process_Stack_Size() {
+    if (std::string(KrvProcContext::backend_Name()) == "coroutine") return KrvStackPool::stack_Size;
+    pthread_attr_t attr;
+    size_t size = 0;
+    pthread_getattr_np(pthread_self(), &attr);
+    pthread_attr_getstacksize(&attr, &size);
+    pthread_attr_destroy(&attr);
+    return size;
+  }
+  // The neighbour whose stack an overflow that jumps the guard writes into;
+  // it does not run again in the test, so only the fault can end the run.
+  void victim() { wait(uint64_t(1000)); }
 };
 
 class ProcessTest : public KrvSimTest {
@@ -158,6 +209,42 @@ TEST_F(ProcessTest, ManyRestartsKeepProcessesAndStacksFlat) {
   // the old one unwinds at the end of the same step.
   ASSERT_EQ(bench.trace.size(), 2001u);
   EXPECT_THAT(std::vector<std::string>(bench.trace.end() - 2, bench.trace.end()), ElementsAre("long@0", "~long@0"));
+}
+
+TEST_F(ProcessTest, ProcessChurnReusesWhatEndedProcessesHeld) {
+  krv_Test_Bench = [&](int, char**) { bench.StartThread(&bench, &Bench::spawner, "S"); };
+  sim().start();
+  sim().advance(10);
+  size_t handles = krv_Procs().handles_Made();
+  EXPECT_LE(handles, 4u);
+  sim().advance(2000);
+  EXPECT_EQ(bench.children, 2010);
+  EXPECT_EQ(krv_Procs().handles_Made(), handles);
+  EXPECT_EQ(krv_Procs().live_Processes(), 2u);
+}
+
+TEST_F(ProcessTest, AnEndedProcessRestartsThroughItsHandleAndKeepsIt) {
+  KrvThreadProc* p = nullptr;
+  krv_Test_Bench = [&](int, char**) { p = bench.StartThread(&bench, &Bench::once, "P"); };
+  sim().start();
+  step();
+  step();
+  p->restart();
+  // A new process does not take the handle the restart revived.
+  KrvThreadProc* q = bench.StartThread(&bench, &Bench::once, "Q");
+  EXPECT_NE(q, p);
+  step();
+  EXPECT_THAT(bench.trace, ElementsAre("once@0", "once@0", "once@0"));
+  EXPECT_EQ(p->get_Name(), "P");
+  EXPECT_EQ(q->get_Name(), "Q");
+  // Both ended: a later process may reuse either handle, and no more are made.
+  step();
+  size_t handles = krv_Procs().handles_Made();
+  for (int i = 0; i < 10; ++i) {
+    bench.StartThread(&bench, &Bench::once, "R");
+    step();
+  }
+  EXPECT_EQ(krv_Procs().handles_Made(), handles);
 }
 
 TEST_F(ProcessTest, ABodyThatSwallowsTheUnwindIsReported) {
@@ -248,6 +335,38 @@ TEST_F(ProcessDeathTest, AStackOverflowFaultsAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   krv_Test_Bench = [&](int, char**) { bench.StartThread(&bench, &Bench::overflowing, "O"); };
   EXPECT_DEATH(sim().start(), "");
+}
+
+// Frames larger than a guard page must still fault at the end of the stack,
+// before anything lands on a neighbour's stack, wherever they fall against it.
+TEST_F(ProcessDeathTest, AnOverflowWithLargeFramesFaultsBeforeReachingANeighbour) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto died_Of_Overflow = [](int status) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers catch the fault, report it and exit.
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return true;
+#endif
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
+  };
+  using Body = void (Bench::*)();
+  const std::pair<const char*, Body> cases[] = {{"8 KB frames", &Bench::overflow_By_Two<8192, 0>},
+                                                {"8 KB frames, 4 KB pad", &Bench::overflow_By_Two<8192, 4096>},
+                                                {"64 KB frames", &Bench::overflow_By_Two<65536, 0>},
+                                                {"64 KB frames, 32 KB pad", &Bench::overflow_By_Two<65536, 32768>}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    krv_Test_Bench = [&](int, char**) {
+      bench.StartThread(&bench, &Bench::victim, "V");
+      bench.StartThread(&bench, c.second, "O");
+    };
+    EXPECT_EXIT(
+        {
+          sim().start();
+          sim().advance(5);
+          std::exit(0);
+        },
+        died_Of_Overflow, "");
+  }
 }
 
 }  // namespace

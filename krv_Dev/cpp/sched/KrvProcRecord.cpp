@@ -30,8 +30,12 @@ static void process_Error(const std::string& name, const std::string& message) {
 }
 
 void KrvProcRecord::resume() {
-  // A killed or abandoned record never runs again, whatever wakes it.
-  if (finished || dead) return;
+  // A killed or abandoned record never runs again, whatever wakes it. One
+  // killed before it started ends here, in the start phase.
+  if (finished || dead) {
+    if (!context) krv_Procs().ended(this);
+    return;
+  }
   // A delay wait is over once its call has come; the queue recycles the call record.
   if (wait_Kind == wait_Delay) delay_Call = nullptr;
   KrvProcTable& t = krv_Procs();
@@ -42,6 +46,7 @@ void KrvProcRecord::resume() {
     if (!context) {
       finished = true;
       release_Waits();
+      t.ended(this);
       process_Error(handle->get_Name(), error);
       return;
     }
@@ -60,6 +65,7 @@ void KrvProcRecord::switch_In() {
     delete context;
     context = nullptr;
     t.context_Freed(this);
+    t.ended(this);
   }
 }
 

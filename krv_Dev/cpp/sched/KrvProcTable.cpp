@@ -17,7 +17,16 @@ KrvProcTable::~KrvProcTable() {
 KrvThreadProc* KrvProcTable::create(KrvBase* object, KrvFunc function, const std::string& name,
                                     KrvThreadProc* handle) {
   uint32_t id = ++id_Counter;
-  if (!handle) {
+  if (handle) {
+    if (KrvProcRecord* old = handle->get_Record()) take_Back(old);
+  } else if (!reusable.empty()) {
+    // A handle kept after its process ended now names the new process, as a
+    // callback process's handle does after it finished.
+    handle = reusable.back();
+    reusable.pop_back();
+    delete handle->get_Record();
+    handle->set_User_Data(0);
+  } else {
     handle = new KrvThreadProc(name);
     handles.pushBack(handle);
   }
@@ -43,7 +52,35 @@ void KrvProcTable::to_Unwind(KrvProcRecord* record, bool superseded) {
   (superseded ? abandon_List : unwind_List).pushBack(record);
 }
 
+void KrvProcTable::ended(KrvProcRecord* record) {
+  // A record superseded by a restart goes with the retired ones instead.
+  KrvThreadProc* handle = record->get_Handle();
+  if (record->end_List != 0 || handle->get_Record() != record) return;
+  record->end_List = 1;
+  record->end_Index = ending.size();
+  ending.push_back(handle);
+}
+
+void KrvProcTable::take_Back(KrvProcRecord* ended_Record) {
+  if (ended_Record->end_List == 0) return;
+  std::vector<KrvThreadProc*>& list = ended_Record->end_List == 1 ? ending : reusable;
+  size_t i = ended_Record->end_Index;
+  list[i] = list.back();
+  list[i]->get_Record()->end_Index = i;
+  list.pop_back();
+  ended_Record->end_List = 0;
+}
+
 void KrvProcTable::reap() {
+  // Ended before this reap: the end of this step has finished their waits'
+  // callback processes, so their handles may serve new processes.
+  for (KrvThreadProc* handle : ending) {
+    KrvProcRecord* record = handle->get_Record();
+    record->end_List = 2;
+    record->end_Index = reusable.size();
+    reusable.push_back(handle);
+  }
+  ending.clear();
   // Retired at an earlier reap: the end of this step has finished their waits'
   // callback processes, so nothing refers to them any more.
   for (int i = 0; i < retired.getSize(); ++i) delete retired[i];

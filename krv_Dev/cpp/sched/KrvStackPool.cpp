@@ -1,7 +1,6 @@
 #include "KrvStackPool.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -18,16 +17,11 @@
 #endif
 
 namespace {
-// Linux 6.13 and later mark guard pages inside one mapping without splitting
+// Linux 6.13 and later mark guard regions inside one mapping without splitting
 // it; older kernels need mprotect, which costs one more mapping per stack.
 const int madv_Guard_Install = 102;
 enum guard_Method { guard_Unknown, guard_Madvise, guard_Mprotect };
 guard_Method method = guard_Unknown;
-
-size_t page_Size() {
-  static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  return size;
-}
 }  // namespace
 
 KrvStackPool& KrvStackPool::get() {
@@ -54,9 +48,9 @@ void KrvStackPool::give(const KrvStack& stack) {
   --taken;
 }
 
-bool KrvStackPool::install_Guard(char* page, std::string& error) {
+bool KrvStackPool::install_Guard(char* guard, std::string& error) {
   if (method != guard_Mprotect) {
-    if (madvise(page, page_Size(), madv_Guard_Install) == 0) {
+    if (madvise(guard, guard_Size, madv_Guard_Install) == 0) {
       method = guard_Madvise;
       return true;
     }
@@ -66,13 +60,13 @@ bool KrvStackPool::install_Guard(char* page, std::string& error) {
     }
     method = guard_Mprotect;
   }
-  if (mprotect(page, page_Size(), PROT_NONE) == 0) return true;
+  if (mprotect(guard, guard_Size, PROT_NONE) == 0) return true;
   error = std::string("guard page refused: ") + std::strerror(errno);
   return false;
 }
 
 bool KrvStackPool::add_Slab(std::string& error) {
-  const size_t slot = page_Size() + stack_Size;
+  const size_t slot = guard_Size + stack_Size;
   void* base = mmap(nullptr, slot * per_Slab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                     -1, 0);
   if (base == MAP_FAILED) {
@@ -88,7 +82,7 @@ bool KrvStackPool::add_Slab(std::string& error) {
       return false;
     }
   }
-  for (size_t i = per_Slab; i-- > 0;) free_Stacks.push_back(slab + i * slot + page_Size());
+  for (size_t i = per_Slab; i-- > 0;) free_Stacks.push_back(slab + i * slot + guard_Size);
   ++slabs;
   return true;
 }

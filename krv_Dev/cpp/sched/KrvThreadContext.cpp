@@ -32,9 +32,17 @@ class KrvThreadContext final : public KrvProcContext {
   KrvBinarySem own{true};  // the process waits on it between its runs
 };
 
+// Below each thread's stack: larger than the most a probed frame leaves
+// untouched, so an overflow faults instead of reaching another thread's stack.
+const size_t guard_Size = size_t(64) << 10;
+
 bool KrvThreadContext::start(std::string& error) {
   pthread_t thread;
-  int err = pthread_create(&thread, nullptr, &KrvThreadContext::thread_Body, this);
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setguardsize(&attr, guard_Size);
+  int err = pthread_create(&thread, &attr, &KrvThreadContext::thread_Body, this);
+  pthread_attr_destroy(&attr);
   if (err != 0) {
     error = "could not create the process thread (error " + std::to_string(err) + ")";
     return false;
