@@ -89,6 +89,11 @@ std::string KrvMappedPool::get_Name() const {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool KrvMappedPool::sync() {
+  if (!view) return false;
+  return msync(view, size, MS_SYNC) == 0 && fsync(file) == 0;
+}
+
 void KrvMappedPool::close() {
   if (view) {
     msync(view, size, MS_ASYNC);
