@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -438,16 +440,27 @@ TEST_F(CoverMergeTest, ARunKilledOrOutOfSpaceWhileItListsLosesNoHitsOfARunThatEn
   krv_Cover_State().commit_Step = nullptr;
 }
 
+// The process that holds the work directory's lock; 0 when none does.
+pid_t lock_Holder(int lock_Fd) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  return fcntl(lock_Fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK ? probe.l_pid : 0;
+}
+
 // 16 runs end at once, each adding its own bit (1, 2, 4, ..., 32768) to every
-// bin; 6 of them are killed at random moments while the ends go on one after
-// another under the lock. Every survivor's bit is in the database, a killed
-// run's bit at most once, and the counters, the hits and the list agree.
-TEST_F(CoverMergeTest, SixteenRunsKilledAtRandomDuringTheirEndsLoseNoSurvivorsHits) {
+// bin; 6 of them are killed with SIGKILL while they hold the lock for their
+// end-of-run writes, each after a random pause of 20 us to 20 ms (log-uniform),
+// so that the kills fall all over the writes. Every survivor's bit is in the
+// database, a killed run's at most once, and the counters, the hits and the
+// list agree. 10 trials.
+TEST_F(CoverMergeTest, SixteenRunsKilledDuringTheirEndOfRunWritesLoseNoSurvivorsHits) {
   constexpr int runs = 16, victims = 6, trials = 10;
   const unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::mt19937 random(seed);
-  std::chrono::microseconds span(0);  // how long 16 ends take, from a trial without kills
-  for (int trial = 0; trial <= trials; ++trial) {
+  std::uniform_real_distribution<double> log_Pause(std::log(20.0), std::log(20000.0));
+  int kills_In_Writes = 0;
+  for (int trial = 1; trial <= trials; ++trial) {
     const std::string label = "trial " + std::to_string(trial) + " of random seed " + std::to_string(seed);
     fs::remove_all("krv_Cover_Work");
     next_Run();
@@ -455,29 +468,44 @@ TEST_F(CoverMergeTest, SixteenRunsKilledAtRandomDuringTheirEndsLoseNoSurvivorsHi
     Barrier barrier;
     for (int i = 0; i < runs; ++i) pids.push_back(seed_Child(static_cast<uint16_t>(1u << i), [&] { barrier.arrive(); }));
     ASSERT_TRUE(barrier.wait_Ready(runs)) << label;
-    const auto released = std::chrono::steady_clock::now();
+    const int lock_Fd = open((work + "krv.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock_Fd, 0);
+    std::vector<pid_t> targets = pids;
+    std::shuffle(targets.begin(), targets.end(), random);
+    targets.resize(victims);
+    std::map<pid_t, int> status;
     barrier.release();
-    if (trial > 0) {
-      std::vector<std::chrono::microseconds> at;
-      for (int k = 0; k < victims; ++k)
-        at.emplace_back(std::uniform_int_distribution<int64_t>(0, span.count())(random));
-      std::sort(at.begin(), at.end());
-      std::vector<pid_t> order = pids;
-      std::shuffle(order.begin(), order.end(), random);
-      for (int k = 0; k < victims; ++k) {
-        std::this_thread::sleep_until(released + at[k]);
-        kill(order[k], SIGKILL);
+    while (!targets.empty()) {
+      for (auto t = targets.begin(); t != targets.end();) {
+        int s = 0;
+        if (waitpid(*t, &s, WNOHANG) == *t) {
+          status[*t] = s;  // ended before its turn came
+          t = targets.erase(t);
+        } else {
+          ++t;
+        }
       }
+      const pid_t holder = lock_Holder(lock_Fd);
+      const auto victim = std::find(targets.begin(), targets.end(), holder);
+      if (holder == 0 || victim == targets.end()) continue;
+      const auto until = std::chrono::steady_clock::now() +
+                         std::chrono::microseconds(static_cast<int64_t>(std::exp(log_Pause(random))));
+      while (std::chrono::steady_clock::now() < until) {
+      }
+      kills_In_Writes += lock_Holder(lock_Fd) == holder;
+      kill(holder, SIGKILL);
+      targets.erase(victim);
     }
+    ::close(lock_Fd);
     uint32_t survived = 0, killed = 0;
     for (int i = 0; i < runs; ++i) {
-      int status = 0;
-      waitpid(pids[i], &status, 0);
-      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) survived |= 1u << i;
-      else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && trial > 0) killed |= 1u << i;
-      else ADD_FAILURE() << label << ": run " << i << " ended with status " << status;
+      int s = 0;
+      if (status.count(pids[i])) s = status[pids[i]];
+      else waitpid(pids[i], &s, 0);
+      if (WIFEXITED(s) && WEXITSTATUS(s) == 0) survived |= 1u << i;
+      else if (WIFSIGNALED(s) && WTERMSIG(s) == SIGKILL) killed |= 1u << i;
+      else ADD_FAILURE() << label << ": run " << i << " ended with status " << s;
     }
-    if (trial == 0) span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - released);
     next_Run();
     testing::internal::CaptureStdout();
     const std::vector<uint32_t> c = counts("seed_cov");
@@ -491,7 +519,8 @@ TEST_F(CoverMergeTest, SixteenRunsKilledAtRandomDuringTheirEndsLoseNoSurvivorsHi
     EXPECT_EQ(c[seed_Bins + 1], held * seed_Bins) << label << ": hits disagree with the counters";
     EXPECT_EQ(list().size(), static_cast<size_t>(__builtin_popcount(held))) << label;
   }
-  std::cout << "16 runs, 6 killed at random in " << trials << " trials; 16 ends take " << span.count() << " us\n";
+  std::cout << "16 runs, 6 killed, " << trials << " trials: " << kills_In_Writes
+            << " kills while the run still held the lock\n";
 }
 
 // Run A is stopped (SIGSTOP) half-way through its end, holding the lock,
