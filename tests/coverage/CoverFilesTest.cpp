@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -196,6 +197,32 @@ TEST_F(CoverFilesTest, AFailedWriteOfTheIndexOrTheListIsReportedOnce) {
     for (const auto& entry : fs::directory_iterator("krv_Cover_Work"))
       EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".tmp")));
   }
+}
+
+// A full device (a 64 KB tmpfs, mounted when the tests may mount one): a pool
+// that cannot grow is reported and its record refused, not a SIGBUS when the
+// mapping first touches a page that has no block behind it.
+TEST_F(CoverFilesTest, APoolThatCannotGrowOnAFullDeviceIsReportedAndTheRunGoesOn) {
+  const std::string device = fs::absolute("full_device").string();
+  fs::create_directory(device);
+  if (mount("tmpfs", device.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+  KrvConfig::set_Output_Dir(device);
+  db();  // the work directory and a pool of 1 KB
+  {
+    std::ofstream filler(device + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  const std::string out = in_Child([&] {
+    KrvCoverDbEntry* big = db()->add_Record(0, "big", 8000, one_Range(7999), {});
+    std::cout << "record " << (big ? "made" : "refused") << "\n";
+  });
+  next_Run();  // closes the pool, which holds the device busy
+  EXPECT_EQ(umount(device.c_str()), 0);
+  EXPECT_THAT(out, HasSubstr("allocate Error on map 28"));
+  EXPECT_THAT(out, HasSubstr("record refused\n"));
+  EXPECT_THAT(out, Not(HasSubstr("[the child")));
 }
 
 TEST_F(CoverFilesTest, ACopyOfTheNewestPoolThatFailsHalfWayLeavesAnEmptyPoolThatIsNotSaved) {
