@@ -449,16 +449,16 @@ pid_t lock_Holder(int lock_Fd) {
 }
 
 // 16 runs end at once, each adding its own bit (1, 2, 4, ..., 32768) to every
-// bin; 6 of them are killed with SIGKILL while they hold the lock for their
-// end-of-run writes, each after a random pause of 20 us to 20 ms (log-uniform),
+// bin; 8 of them are killed with SIGKILL while they hold the lock for their
+// end-of-run writes, each after a random pause of 20 us to 5 ms (log-uniform),
 // so that the kills fall all over the writes. Every survivor's bit is in the
 // database, a killed run's at most once, and the counters, the hits and the
 // list agree. 10 trials.
 TEST_F(CoverMergeTest, SixteenRunsKilledDuringTheirEndOfRunWritesLoseNoSurvivorsHits) {
-  constexpr int runs = 16, victims = 6, trials = 10;
+  constexpr int runs = 16, victims = 8, trials = 10;
   const unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::mt19937 random(seed);
-  std::uniform_real_distribution<double> log_Pause(std::log(20.0), std::log(20000.0));
+  std::uniform_real_distribution<double> log_Pause(std::log(20.0), std::log(5000.0));
   int kills_In_Writes = 0;
   for (int trial = 1; trial <= trials; ++trial) {
     const std::string label = "trial " + std::to_string(trial) + " of random seed " + std::to_string(seed);
@@ -519,7 +519,7 @@ TEST_F(CoverMergeTest, SixteenRunsKilledDuringTheirEndOfRunWritesLoseNoSurvivors
     EXPECT_EQ(c[seed_Bins + 1], held * seed_Bins) << label << ": hits disagree with the counters";
     EXPECT_EQ(list().size(), static_cast<size_t>(__builtin_popcount(held))) << label;
   }
-  std::cout << "16 runs, 6 killed, " << trials << " trials: " << kills_In_Writes
+  std::cout << "16 runs, 8 killed, " << trials << " trials: " << kills_In_Writes
             << " kills while the run still held the lock\n";
 }
 
