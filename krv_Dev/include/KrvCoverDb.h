@@ -21,6 +21,7 @@
 #include "KrvRange.h"
 
 class KrvCoverMerge;
+class KrvCoverSnapshots;
 class KrvMappedPool;
 
 // One record's index entry; exactly its 16-byte form in the index file.
@@ -115,7 +116,9 @@ class KrvCoverDb {
   uint32_t read_U32(uint64_t offset) const;
   void write_U32(uint64_t offset, uint32_t value);
   uint64_t fields_Offset(const KrvCoverDbEntry* entry) const;
-  bool write_Index();
+  bool commit(KrvCoverSnapshots* snapshots);
+  // A failed write of the index or list: reported once per file, counted each time.
+  void report_Write_Failure(const std::string& path, const char* outcome);
 
   std::deque<KrvCoverDbEntry> entries;  // a deque keeps entry addresses across additions
   KrvMappedPool* pool = nullptr;
@@ -125,6 +128,7 @@ class KrvCoverDb {
   // cannot be read is never overwritten); null when it is.
   const char* unsaved_Because = nullptr;
   bool index_Write_Reported = false;
+  bool list_Write_Reported = false;
   // What this run began from, or what its last end of run left.
   std::unique_ptr<KrvCoverMerge> merge;
 };

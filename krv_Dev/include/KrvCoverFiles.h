@@ -28,6 +28,10 @@ int krv_Last_Error();
 std::string krv_Last_Error_Text();
 // The last failure was only that the file does not exist.
 bool krv_Last_Error_Missing();
+// Records a failing service's code (errno) as the last error.
+void krv_Set_Last_Error(int code);
+// The names in the work directory; empty when it cannot be read.
+std::vector<std::string> krv_Cover_Dir_Names();
 
 // Copies the regular file source into the empty file open as target_Fd;
 // false on failure, with the target emptied again.

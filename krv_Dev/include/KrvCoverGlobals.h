@@ -2,6 +2,8 @@
 #ifndef KRV_COVER_GLOBALS_H
 #define KRV_COVER_GLOBALS_H
 
+#include <string>
+
 class FieldMapper;
 class KrvCoverDb;
 class KrvCoverSnapshots;
@@ -16,9 +18,18 @@ struct krv_Cover_Globals {
   void (*load_Counters)() = nullptr;
   // Called first by krv_Cover_Reset: the covers drop what points into the database.
   void (*reset_Covers)() = nullptr;
+  // Called at each step of the end-of-run commit (KrvCoverCommit::Step): a
+  // test stops or kills its run there. Null in a run.
+  void (*commit_Step)(int step) = nullptr;
+  // After how long a wait for the work directory's lock is reported.
+  int lock_Notice_Seconds = 300;
 };
 
 krv_Cover_Globals& krv_Cover_State();
+
+// An error of the coverage database: printed, and counted for the run's
+// status, since the run did not keep what it was asked to keep.
+void krv_Cover_Error(const std::string& text);
 
 // The end-of-run coverage step: covers save their counts, the database is
 // closed, the field-name map saved, and the covers load their counts back.

@@ -36,8 +36,12 @@ class KrvCoverMerge {
   bool is_Newest(const std::vector<std::string>& listed, const std::string& own_Name) const;
   // Adds the newest snapshot's counts (its pool and the current index) to
   // the run's pool. A newest snapshot or index that cannot be used is
-  // reported and the run's pool stays as it is.
-  void add_Newest(KrvCoverDb& db, const std::string& newest);
+  // reported as an error, the run's pool stays as it is, and false: listing
+  // the run's pool as the newest would lose the counts it lacks.
+  bool add_Newest(KrvCoverDb& db, const std::string& newest);
+  // The newest snapshot last added becomes the base: what the run's pool
+  // holds beyond it is the run's own, whether or not the pool gets listed.
+  void keep_Added();
   const std::string& get_Base_Name() const { return base.name; }
 
  private:
@@ -47,6 +51,7 @@ class KrvCoverMerge {
   void copy_Record(KrvCoverDb& db, const KrvCoverImage& newest, const KrvCoverDbEntry& theirs) const;
 
   KrvCoverImage base;
+  KrvCoverImage added;  // the newest snapshot last added
 };
 
 #endif

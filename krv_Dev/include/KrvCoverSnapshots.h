@@ -26,10 +26,15 @@ class KrvCoverSnapshots {
   bool read_List();
   // Appends the name unless it is the newest already; its 1-based position.
   uint32_t add_Name(const std::string& name);
+  // The file's text once the name is added as add_Name would.
+  std::string text_With(const std::string& name) const;
   // Rewrites the file, one name per line; its first failure is reported.
   bool write_List();
-  // Lists again, in the order given, pools that runs finished but the file
-  // does not name, each reported, and rewrites the file.
+  // Pools that runs finished but the file does not name (a list cut), in the
+  // order given: each one placed after every listed name is listed again;
+  // one that runs listed later did not add up is dropped (its finished mark
+  // cleared), since listing it as the newest would lose their counts. Each
+  // is reported; the file is rewritten.
   void relist(const std::vector<KrvUnlistedPool>& finished);
   // The file could not be read when the list was created.
   bool is_Unreadable() const { return unreadable; }

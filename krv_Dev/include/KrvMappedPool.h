@@ -30,6 +30,9 @@ class KrvMappedPool {
   // A pool error: the text, then errno, on one console line.
   static void report(const char* text);
   void close();
+  // Writes the mapped pages and the file's size to disk: what a run lists
+  // must outlast a crash. False, errno set, when that fails.
+  bool sync();
 
   bool is_Open() const { return view != nullptr; }
   int32_t get_Base_Snapshot() const { return base_Snapshot; }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvCoverDb.h"
 #include "KrvCoverGlobals.h"
@@ -197,6 +199,32 @@ TEST_F(CoverFilesTest, AFailedWriteOfTheIndexOrTheListIsReportedOnce) {
   }
 }
 
+// A full device (a 64 KB tmpfs, mounted when the tests may mount one): a pool
+// that cannot grow is reported and its record refused, not a SIGBUS when the
+// mapping first touches a page that has no block behind it.
+TEST_F(CoverFilesTest, APoolThatCannotGrowOnAFullDeviceIsReportedAndTheRunGoesOn) {
+  const std::string device = fs::absolute("full_device").string();
+  fs::create_directory(device);
+  if (mount("tmpfs", device.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+  KrvConfig::set_Output_Dir(device);
+  db();  // the work directory and a pool of 1 KB
+  {
+    std::ofstream filler(device + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  const std::string out = in_Child([&] {
+    KrvCoverDbEntry* big = db()->add_Record(0, "big", 8000, one_Range(7999), {});
+    std::cout << "record " << (big ? "made" : "refused") << "\n";
+  });
+  next_Run();  // closes the pool, which holds the device busy
+  EXPECT_EQ(umount(device.c_str()), 0);
+  EXPECT_THAT(out, HasSubstr("allocate Error on map 28"));
+  EXPECT_THAT(out, HasSubstr("record refused\n"));
+  EXPECT_THAT(out, Not(HasSubstr("[the child")));
+}
+
 TEST_F(CoverFilesTest, ACopyOfTheNewestPoolThatFailsHalfWayLeavesAnEmptyPoolThatIsNotSaved) {
   db()->add_Record(0, "big", 600, one_Range(599), {});  // a pool of 2264 bytes
   const std::string first = pool_Name();
@@ -239,22 +267,26 @@ TEST_F(CoverFilesTest, PoolsThatRunsFinishedButTheListLostAreListedAgainInTheirO
   EXPECT_EQ(list(), a + "\nTest20\nTest10\n" + pool_Name() + "\n");
 }
 
-TEST_F(CoverFilesTest, APoolWhoseListingFailedIsListedByTheNextRun) {
+TEST_F(CoverFilesTest, ARunWhoseListingFailsSaysSoFailsAndChangesNothing) {
   const std::string first = counting_Run(1);
   const std::string older = "Test1\nTest2\nTest3\nTest4\nTest5\nTest6\n";  // a list longer than the index
   write_File(work + "snapshot", older + first + "\n");
+  const std::string index = bytes_Of(work + "krv.dgn");
   next_Run();
   db()->get_Counters(db()->find_Entry("a"))[0] = 6;
-  const std::string second = pool_Name();
-  const std::string out = in_Child([] { KrvCoverDb::close(); }, 50);
-  EXPECT_THAT(out, HasSubstr("can't write the coverage snapshot list"));
+  const std::string out = in_Child([] {
+    KrvCoverDb::close();
+    std::cout << "errors " << KrvConfig::get_Error_Count() << "\n";
+  }, 50);
+  EXPECT_THAT(out, HasSubstr("Error ***: can't write the coverage snapshot list " + abs("snapshot") +
+                             ", code 27; the coverage database of this run is not saved"));
+  EXPECT_THAT(out, HasSubstr("errors 1\n"));
   EXPECT_EQ(list(), older + first + "\n");
+  EXPECT_EQ(bytes_Of(work + "krv.dgn"), index);
   next_Run();
   testing::internal::CaptureStdout();
-  EXPECT_EQ(count_A(), 6);
-  EXPECT_THAT(testing::internal::GetCapturedStdout(),
-              HasSubstr("does not name " + second + ", a pool that a run finished as snapshot 8"));
-  EXPECT_EQ(list(), older + first + "\n" + second + "\n");
+  EXPECT_EQ(count_A(), 1);
+  EXPECT_THAT(testing::internal::GetCapturedStdout(), Not(HasSubstr("does not name")));
 }
 
 TEST_F(CoverFilesTest, WhatKilledRunsLeftIsRemovedAndNothingElse) {
@@ -272,7 +304,7 @@ TEST_F(CoverFilesTest, WhatKilledRunsLeftIsRemovedAndNothingElse) {
       {"krv.dgn.tmp" + dead, "x", 0, false},
       {"snapshot.tmp" + dead, "x", 0, false},
       {"field_map.tmp" + dead, "x", 0, false},
-      {"krv.dgn.tmp" + alive, "x", 0, true},  // its run may still rename it
+      {"krv.dgn.tmp" + alive, "x", 0, true},  // its run holds it: it may still rename it
       {"notes.tmp" + dead, "x", 0, true},     // not a file of the database
       {"Test7", unfinished, 120, false},      // an orphan pool
       {"Test8", unfinished, 10, true},        // a run may be starting on it
@@ -287,6 +319,8 @@ TEST_F(CoverFilesTest, WhatKilledRunsLeftIsRemovedAndNothingElse) {
   }
   set_Age(work + listed, std::chrono::seconds(120));
   ASSERT_EQ(mkfifo((work + "Test12").c_str(), 0644), 0);  // not a pool at all
+  int held_Temp = open((work + "krv.dgn.tmp" + alive).c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held_Temp, LOCK_EX), 0);
   int held_9 = open((work + "Test9").c_str(), O_RDONLY);
   int held_31 = open((work + "Test31").c_str(), O_RDONLY);
   ASSERT_EQ(flock(held_9, LOCK_EX), 0);
@@ -303,6 +337,7 @@ TEST_F(CoverFilesTest, WhatKilledRunsLeftIsRemovedAndNothingElse) {
 
   // Once its run is gone, the finished pool is listed again.
   ::close(held_31);
+  ::close(held_Temp);
   next_Run();
   testing::internal::CaptureStdout();
   db();

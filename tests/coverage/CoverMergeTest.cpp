@@ -5,19 +5,26 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
+#include "KrvCoverCommit.h"
 #include "KrvCoverDb.h"
 #include "KrvCoverGlobals.h"
 #include "KrvCoverLock.h"
@@ -89,14 +96,29 @@ class Barrier {
   }
   // In the parent: waits for n children, then releases them all at once.
   bool release_After(int n) {
-    ::close(ready[1]);
+    const bool all = wait_Ready(n);
+    release();
+    return all;
+  }
+  // In the parent: waits until n children are ready.
+  bool wait_Ready(int n) {
+    if (ready[1] >= 0) ::close(ready[1]);
     ready[1] = -1;
     char c;
     int seen = 0;
     while (seen < n && read(ready[0], &c, 1) == 1) ++seen;
-    ::close(go[1]);
-    go[1] = -1;
     return seen == n;
+  }
+  void release() {
+    if (go[1] >= 0) ::close(go[1]);
+    go[1] = -1;
+  }
+  // In a child that takes no part: it must not hold the release back.
+  void leave() {
+    for (int* fd : {&ready[1], &go[1]}) {
+      if (*fd >= 0) ::close(*fd);
+      *fd = -1;
+    }
   }
 
  private:
@@ -126,7 +148,12 @@ class CoverMergeTest : public KrvSimTest {
   // One simulation of a regression seed: a cover continued from the
   // database counts per_Bin more in every bin; wait_For_End runs before the
   // simulation finishes (and the database is written).
-  void seed_Run(uint16_t per_Bin, const std::function<void()>& wait_For_End = {}) {
+  // What its end printed, and whether it counted an error of the run.
+  struct Run_End {
+    std::string out;
+    bool failed;
+  };
+  Run_End seed_Run(uint16_t per_Bin, const std::function<void()>& wait_For_End = {}) {
     ValueCover cov;
     krv_Test_Bench = [&](int, char**) { cov.init("seed_cov", KrvEvent(), 0, seed_Bins - 1, true); };
     sim().start();
@@ -134,8 +161,19 @@ class CoverMergeTest : public KrvSimTest {
     if (wait_For_End) wait_For_End();
     testing::internal::CaptureStdout();
     sim().finish();
-    testing::internal::GetCapturedStdout();
+    std::fflush(stdout);
+    Run_End end{testing::internal::GetCapturedStdout(), KrvConfig::get_Error_Count() > 0};
     next_Run();
+    return end;
+  }
+  // A seed run in a child process that exits 3 when its end counted an error.
+  pid_t seed_Child(uint16_t per_Bin, const std::function<void()>& wait_For_End = {}) {
+    return spawn([=] {
+      const Run_End end = seed_Run(per_Bin, wait_For_End);
+      std::cout << end.out;
+      std::cout.flush();
+      if (end.failed) _exit(3);
+    });
   }
   // Counts every child's runs must add up to: the seed cover's bins and hits.
   void expect_Seed_Counts(uint32_t per_Bin, const std::string& trial) {
@@ -281,7 +319,7 @@ TEST_F(CoverMergeTest, ARunKilledWhileHoldingTheLockHoldsUpNoRunAndLeavesTheData
   EXPECT_EQ(list().size(), 2u);
 }
 
-TEST_F(CoverMergeTest, ALockThatCannotBeHadIsReportedAndTheRunGoesOn) {
+TEST_F(CoverMergeTest, ALongWaitForTheLockIsReportedAndALockThatCannotBeHadFailsTheRun) {
   db();
   const std::string path = fs::absolute(work + "krv.lock").string();
   Barrier barrier;
@@ -291,17 +329,24 @@ TEST_F(CoverMergeTest, ALockThatCannotBeHadIsReportedAndTheRunGoesOn) {
     pause();
   });
   ASSERT_TRUE(barrier.release_After(1));
+  krv_Cover_State().lock_Notice_Seconds = 1;
+  std::thread ender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(holder, SIGKILL);
+  });
   testing::internal::CaptureStdout();
   {
-    KrvCoverLock waited(1);
-    EXPECT_FALSE(waited.is_Held());
+    KrvCoverLock waited;
+    EXPECT_TRUE(waited.is_Held());
   }
+  ender.join();
+  krv_Cover_State().lock_Notice_Seconds = 300;
   EXPECT_THAT(testing::internal::GetCapturedStdout(),
-              HasSubstr("Error ***: the coverage lock " + path + " is held by process " + std::to_string(holder) +
-                        " for more than 1 s; this run goes on without it"));
-  kill(holder, SIGKILL);
+              HasSubstr("Warning ***: the coverage lock " + path + " is held by process " + std::to_string(holder) +
+                        " for more than 1 s; this run waits until its holder ends or lets it go"));
   waitpid(holder, nullptr, 0);
 
+  // A lock that cannot be had at all: nothing is saved, and the run fails.
   fs::remove(path);
   fs::create_directory(path);
   testing::internal::CaptureStdout();
@@ -310,8 +355,207 @@ TEST_F(CoverMergeTest, ALockThatCannotBeHadIsReportedAndTheRunGoesOn) {
   KrvCoverDb::close();
   EXPECT_THAT(testing::internal::GetCapturedStdout(),
               HasSubstr("Error ***: can't open the coverage lock " + path +
-                        ", it is not a regular file; this run goes on without it"));
-  EXPECT_EQ(list().size(), 1u);  // saved all the same
+                        ", it is not a regular file; the coverage database of this run is not saved"));
+  EXPECT_GT(KrvConfig::get_Error_Count(), 0u);
+  EXPECT_FALSE(fs::exists(work + "snapshot"));
+  next_Run();
+  testing::internal::CaptureStdout();
+  db();
+  KrvCoverDb::close();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(out, HasSubstr("Error ***: the coverage database of this run is not saved: its work directory could "
+                             "not be locked"));
+  EXPECT_GT(KrvConfig::get_Error_Count(), 0u);
+}
+
+// ---- runs that die, stall or run out of space at their end ----
+
+int commit_Stop_Step = 0;
+int commit_Stop_Signal = 0;
+
+void stop_At_Step(int step) {
+  if (step == commit_Stop_Step) raise(commit_Stop_Signal);
+}
+
+// Run A ends while run C, begun from the same snapshot, still runs: A is
+// killed or runs out of space during its end-of-run writes, then C ends. The
+// next run finds C's counts whole, and A's only when A's index was written
+// (its list is then written for it). Out of space is a file-size limit: a
+// write past it fails (EFBIG) or, with SIGXFSZ at its default, kills the run.
+TEST_F(CoverMergeTest, ARunKilledOrOutOfSpaceWhileItListsLosesNoHitsOfARunThatEndsLater) {
+  constexpr rlim_t between = 60;  // more than the index, less than the list
+  struct Case {
+    const char* what;
+    rlim_t file_Limit;
+    bool killed_By_Limit;
+    int kill_At;  // a commit step where A kills itself; 0: none
+    bool a_Kept;
+  } cases[] = {
+      {"killed writing the list", between, true, 0, false},
+      {"out of space writing the list", between, false, 0, false},
+      {"killed writing the index", 10, true, 0, false},
+      {"out of space writing the index", 10, false, 0, false},
+      {"killed with both files written", RLIM_INFINITY, false, KrvCoverCommit::temps_Written, false},
+      {"killed once its index was renamed", RLIM_INFINITY, false, KrvCoverCommit::index_Renamed, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("krv_Cover_Work");
+    next_Run();
+    seed_Run(10);
+    // Older names make the list longer than the index.
+    std::string older;
+    for (int i = 1; i <= 12; ++i) older += "Test" + std::to_string(i) + "\n";
+    const std::string base = list().back();
+    write_File(work + "snapshot", older + base + "\n");
+    Barrier c_Ready;
+    const pid_t run_C = seed_Child(100, [&] { c_Ready.arrive(); });
+    ASSERT_TRUE(c_Ready.wait_Ready(1));
+    const pid_t run_A = seed_Child(1000, [&] {
+      c_Ready.leave();
+      const rlimit no_Core{0, 0}, limit{c.file_Limit, c.file_Limit};
+      setrlimit(RLIMIT_CORE, &no_Core);
+      if (!c.killed_By_Limit) signal(SIGXFSZ, SIG_IGN);
+      commit_Stop_Step = c.kill_At;
+      commit_Stop_Signal = SIGKILL;
+      krv_Cover_State().commit_Step = stop_At_Step;
+      setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    int status = 0;
+    ASSERT_EQ(waitpid(run_A, &status, 0), run_A);
+    if (c.killed_By_Limit || c.kill_At)
+      EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    else
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "A's failed end must fail the run: " << status;
+    c_Ready.release();
+    EXPECT_TRUE(ended_Well(run_C));
+
+    next_Run();
+    testing::internal::CaptureStdout();
+    const uint32_t per_Bin = 110 + (c.a_Kept ? 1000 : 0);
+    expect_Seed_Counts(per_Bin, c.what);
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), Not(HasSubstr("***")));
+    EXPECT_EQ(list().size(), 13u + 1 + (c.a_Kept ? 1 : 0)) << read_File(work + "snapshot");
+  }
+  krv_Cover_State().commit_Step = nullptr;
+}
+
+// The process that holds the work directory's lock; 0 when none does.
+pid_t lock_Holder(int lock_Fd) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  return fcntl(lock_Fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK ? probe.l_pid : 0;
+}
+
+// 16 runs end at once, each adding its own bit (1, 2, 4, ..., 32768) to every
+// bin; 8 of them are killed with SIGKILL while they hold the lock for their
+// end-of-run writes, each after a random pause of 20 us to 5 ms (log-uniform),
+// so that the kills fall all over the writes. Every survivor's bit is in the
+// database, a killed run's at most once, and the counters, the hits and the
+// list agree. 10 trials.
+TEST_F(CoverMergeTest, SixteenRunsKilledDuringTheirEndOfRunWritesLoseNoSurvivorsHits) {
+  constexpr int runs = 16, victims = 8, trials = 10;
+  const unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> log_Pause(std::log(20.0), std::log(5000.0));
+  int kills_In_Writes = 0;
+  for (int trial = 1; trial <= trials; ++trial) {
+    const std::string label = "trial " + std::to_string(trial) + " of random seed " + std::to_string(seed);
+    fs::remove_all("krv_Cover_Work");
+    next_Run();
+    std::vector<pid_t> pids;
+    Barrier barrier;
+    for (int i = 0; i < runs; ++i) pids.push_back(seed_Child(static_cast<uint16_t>(1u << i), [&] { barrier.arrive(); }));
+    ASSERT_TRUE(barrier.wait_Ready(runs)) << label;
+    const int lock_Fd = open((work + "krv.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock_Fd, 0);
+    std::vector<pid_t> targets = pids;
+    std::shuffle(targets.begin(), targets.end(), random);
+    targets.resize(victims);
+    std::map<pid_t, int> status;
+    barrier.release();
+    while (!targets.empty()) {
+      for (auto t = targets.begin(); t != targets.end();) {
+        int s = 0;
+        if (waitpid(*t, &s, WNOHANG) == *t) {
+          status[*t] = s;  // ended before its turn came
+          t = targets.erase(t);
+        } else {
+          ++t;
+        }
+      }
+      const pid_t holder = lock_Holder(lock_Fd);
+      const auto victim = std::find(targets.begin(), targets.end(), holder);
+      if (holder == 0 || victim == targets.end()) continue;
+      const auto until = std::chrono::steady_clock::now() +
+                         std::chrono::microseconds(static_cast<int64_t>(std::exp(log_Pause(random))));
+      while (std::chrono::steady_clock::now() < until) {
+      }
+      kills_In_Writes += lock_Holder(lock_Fd) == holder;
+      kill(holder, SIGKILL);
+      targets.erase(victim);
+    }
+    ::close(lock_Fd);
+    uint32_t survived = 0, killed = 0;
+    for (int i = 0; i < runs; ++i) {
+      int s = 0;
+      if (status.count(pids[i])) s = status[pids[i]];
+      else waitpid(pids[i], &s, 0);
+      if (WIFEXITED(s) && WEXITSTATUS(s) == 0) survived |= 1u << i;
+      else if (WIFSIGNALED(s) && WTERMSIG(s) == SIGKILL) killed |= 1u << i;
+      else ADD_FAILURE() << label << ": run " << i << " ended with status " << s;
+    }
+    next_Run();
+    testing::internal::CaptureStdout();
+    const std::vector<uint32_t> c = counts("seed_cov");
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(c.size(), seed_Bins + 2) << label;
+    const uint32_t held = c[0];
+    for (uint32_t b = 0; b < seed_Bins; ++b) EXPECT_EQ(c[b], held) << label << ", bin " << b;
+    EXPECT_EQ(held & survived, survived) << label << ": survivors' hits lost";
+    EXPECT_EQ(held & ~(survived | killed), 0u) << label;
+    EXPECT_EQ(c[seed_Bins], held ? seed_Bins : 0) << label;
+    EXPECT_EQ(c[seed_Bins + 1], held * seed_Bins) << label << ": hits disagree with the counters";
+    EXPECT_EQ(list().size(), static_cast<size_t>(__builtin_popcount(held))) << label;
+  }
+  std::cout << "16 runs, 8 killed, " << trials << " trials: " << kills_In_Writes
+            << " kills while the run still held the lock\n";
+}
+
+// Run A is stopped (SIGSTOP) half-way through its end, holding the lock,
+// while run C waits for it far longer than the notice (1 s here, 300 s in a
+// run). C waits on; once A is resumed both end well and both counts are kept.
+TEST_F(CoverMergeTest, ARunStoppedWhileItHoldsTheLockIsWaitedForAndBothRunsCount) {
+  seed_Run(10);
+  const std::string base = list().back();
+  krv_Cover_State().lock_Notice_Seconds = 1;
+  Barrier c_Ready;
+  const pid_t run_C = seed_Child(100, [&] { c_Ready.arrive(); });
+  ASSERT_TRUE(c_Ready.wait_Ready(1));
+  const pid_t run_A = seed_Child(1000, [&] {
+    c_Ready.leave();
+    commit_Stop_Step = KrvCoverCommit::index_Renamed;
+    commit_Stop_Signal = SIGSTOP;
+    krv_Cover_State().commit_Step = stop_At_Step;
+  });
+  int status = 0;
+  ASSERT_EQ(waitpid(run_A, &status, WUNTRACED), run_A);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  c_Ready.release();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_EQ(waitpid(run_C, &status, WNOHANG), 0) << "C went on while A held the lock";
+  kill(run_A, SIGCONT);
+  EXPECT_TRUE(ended_Well(run_A));
+  EXPECT_TRUE(ended_Well(run_C));
+  krv_Cover_State().lock_Notice_Seconds = 300;
+  EXPECT_THAT(log(), HasSubstr("is held by process " + std::to_string(run_A) +
+                               " for more than 1 s; this run waits until its holder ends or lets it go"));
+
+  next_Run();
+  expect_Seed_Counts(1110, "after the stopped run");
+  ASSERT_EQ(list().size(), 3u);
+  EXPECT_EQ(list()[0], base);
 }
 
 }  // namespace

@@ -75,4 +75,16 @@ expected=$(
 actual=$(grep '^KRV: count ' run/seeds/report/console.txt)
 [ "$actual" == "$expected" ] || fail "the database holds other counts:
 $(diff <(echo "$expected") <(echo "$actual"))"
+# A coverage lock that cannot be had: the run says that its coverage is not
+# saved, lists nothing and fails.
+listed_Before=$(grep -cv '^[[:space:]]*$' $db/snapshot)
+rm -f $db/krv.lock && mkdir $db/krv.lock
+mkdir -p run/seeds/nolock
+printf 'seed_Type = user_Seed\nseed_Value = 3\n' >run/seeds/nolock/Quorbel_Conf.txt
+"$krv_run" --bench "$bench" --workdir run/seeds/nolock -- $design >run/seeds/nolock/console.txt 2>&1
+nolock=$?
+[ $nolock -eq 1 ] || fail "the run without the coverage lock exited with $nolock, not 1"
+grep -q "Error \*\*\*: can't open the coverage lock .*; the coverage database of this run is not saved" \
+  run/seeds/nolock/console.txt || fail "the run without the coverage lock did not say so"
+[ "$(grep -cv '^[[:space:]]*$' $db/snapshot)" -eq "$listed_Before" ] || fail "the run without the lock was listed"
 echo "cover parallel check: ok"

@@ -1,5 +1,6 @@
 #include "KrvCoverDb.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "KrvConfig.h"
+#include "KrvCoverCommit.h"
 #include "KrvCoverFiles.h"
 #include "KrvCoverGlobals.h"
 #include "KrvCoverLock.h"
@@ -49,10 +51,12 @@ Pool_Claim claim_Pool_Name(const std::vector<std::string>& listed) {
 }
 
 const char* const unopened_Text = "its pool or index could not be opened";
+const char* const not_Saved_Text = "; the coverage database of this run is not saved";
 
 // Pools that runs finished but the list lost are listed again before this
-// run picks the newest; what killed runs left is removed. Nothing is removed
-// while the list cannot be read, since then no pool is known to be unlisted.
+// run picks the newest or adds the newest to its own; what killed runs left
+// is removed. Nothing is removed while the list cannot be read, since then no
+// pool is known to be unlisted.
 void tidy_Work_Dir(KrvCoverSnapshots* snapshots) {
   krv_Remove_Stale_Temps();
   if (snapshots->is_Unreadable()) return;
@@ -77,12 +81,16 @@ KrvCoverDb* KrvCoverDb::get_Instance() {
 
 KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
   make_Dir_Path(krv_Cover_Work_Dir());
+  index_Path = krv_Cover_File_Path("krv.dgn");
   // No run ends meanwhile: the newest snapshot and the index are read as the
   // pair its run wrote, and a relisting loses no name.
   KrvCoverLock lock;
+  if (lock.is_Held()) KrvCoverCommit::recover(index_Path, krv_Cover_File_Path("snapshot"));
   KrvCoverSnapshots* snapshots = KrvCoverSnapshots::get_Instance();
   if (snapshots->is_Unreadable()) unsaved_Because = "its snapshot list could not be read";
-  tidy_Work_Dir(snapshots);
+  // Unlocked, what the files hold may be a commit half-way: nothing is saved.
+  if (!lock.is_Held()) unsaved_Because = "its work directory could not be locked";
+  if (lock.is_Held()) tidy_Work_Dir(snapshots);
   const std::vector<std::string>& listed = snapshots->get_Names();
   const Pool_Claim claim = claim_Pool_Name(listed);
   int32_t base = -1;
@@ -110,7 +118,6 @@ KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
     write_U32(header, 0);
     write_U32(header + 4, KrvConfig::get_Seed());
   }
-  index_Path = krv_Cover_File_Path("krv.dgn");
   if (!load_Index()) {
     entries.clear();
     strings.clear();
@@ -380,38 +387,76 @@ std::string KrvCoverDb::index_Bytes() const {
   return bytes;
 }
 
-bool KrvCoverDb::write_Index() {
-  if (krv_Write_File_Whole(index_Path, index_Bytes())) return true;
-  if (!index_Write_Reported)
-    krv_Print("Error ***: can't write the coverage index " + index_Path + ", " + krv_Last_Error_Text());
-  index_Write_Reported = true;
-  return false;
-}
-
 void KrvCoverDb::close() {
   KrvCoverDb* db = krv_Cover_State().db;
   if (!db) return;
   // Without its pool the run has no counts to keep; the files stay as they are.
   if (!db->pool->is_Open() || db->unsaved_Because) {
-    krv_Print(std::string("Error ***: the coverage database of this run is not saved: ") +
-              (db->unsaved_Because ? db->unsaved_Because : unopened_Text));
+    krv_Cover_Error(std::string("Error ***: the coverage database of this run is not saved: ") +
+                    (db->unsaved_Because ? db->unsaved_Because : unopened_Text));
     return;
   }
   // Held until the run's pool is listed: another run that ends meanwhile
-  // merges with this run's snapshot instead of beside it.
+  // merges with this run's snapshot instead of beside it. Without it the
+  // lock's error says that nothing is saved.
   KrvCoverLock lock;
+  if (!lock.is_Held()) return;
   KrvCoverSnapshots* snapshots = KrvCoverSnapshots::get_Instance();
+  KrvCoverCommit::recover(db->index_Path, snapshots->get_List_Path());
   // Runs that ended since this one began may have listed their pools.
   if (!snapshots->read_List()) return;
+  tidy_Work_Dir(snapshots);
   const std::string own_Name = db->pool->get_Name();
-  if (!db->merge->is_Newest(snapshots->get_Names(), own_Name))
-    db->merge->add_Newest(*db, snapshots->get_Names().back());
-  if (!db->write_Index()) return;
-  const uint32_t position = snapshots->add_Name(own_Name);
-  // The pool tells its place before the list names it: a list cut later, or
-  // not written because the run was killed, leaves a pool that a later run
-  // knows as finished and lists again. A mapped write outlives the process.
-  db->write_U32(0, position);
-  snapshots->write_List();
+  if (!db->merge->is_Newest(snapshots->get_Names(), own_Name) &&
+      !db->merge->add_Newest(*db, snapshots->get_Names().back()))
+    return;
+  if (!db->commit(snapshots)) {
+    // Its pool holds the newest's counts now: a later end adds only what is new.
+    db->merge->keep_Added();
+    return;
+  }
+  snapshots->add_Name(own_Name);
   db->merge->keep_Base(*db, own_Name);
+}
+
+// Pool, then index, then list: each step only once the one before is on
+// disk (KrvCoverCommit), so that no list names a pool before its index.
+bool KrvCoverDb::commit(KrvCoverSnapshots* snapshots) {
+  const std::string own_Name = pool->get_Name();
+  if (!pool->sync()) {
+    krv_Cover_Error("Error ***: can't write the coverage pool " + pool->get_Path() + " to disk, code " +
+                    std::to_string(errno) + not_Saved_Text);
+    return false;
+  }
+  KrvCoverCommit commit(index_Path, snapshots->get_List_Path());
+  const std::string list_Text = snapshots->text_With(own_Name);
+  const bool written = commit.write(index_Bytes(), list_Text);
+  if (written) KrvCoverCommit::reached(KrvCoverCommit::temps_Written);
+  if (!written || !commit.rename_Index()) {
+    report_Write_Failure(commit.get_Failed_Path(), not_Saved_Text);
+    return false;
+  }
+  KrvCoverCommit::reached(KrvCoverCommit::index_Renamed);
+  // The pool tells its place before the list names it, so that a list cut
+  // later leaves a pool that a later run knows as finished and lists again.
+  // A mapped write outlives the process.
+  const uint32_t lines = static_cast<uint32_t>(std::count(list_Text.begin(), list_Text.end(), '\n'));
+  write_U32(0, lines);
+  if (!commit.rename_List()) {
+    report_Write_Failure(commit.get_Failed_Path(), "; the next run lists its pool");
+    return true;
+  }
+  KrvCoverCommit::reached(KrvCoverCommit::list_Renamed);
+  return true;
+}
+
+void KrvCoverDb::report_Write_Failure(const std::string& path, const char* outcome) {
+  const bool is_Index = path == index_Path;
+  bool& reported = is_Index ? index_Write_Reported : list_Write_Reported;
+  if (!reported)
+    krv_Cover_Error(std::string("Error ***: can't write the coverage ") + (is_Index ? "index " : "snapshot list ") +
+                    path + ", " + krv_Last_Error_Text() + outcome);
+  else
+    KrvConfig::count_Error();
+  reported = true;
 }

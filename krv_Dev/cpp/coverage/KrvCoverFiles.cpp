@@ -42,15 +42,6 @@ bool is_Temp_Of_Database(const std::string& name) {
   return false;
 }
 
-std::vector<std::string> work_Dir_Names() {
-  std::vector<std::string> names;
-  DIR* dir = opendir(krv_Cover_Work_Dir().c_str());
-  if (!dir) return names;
-  while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
-  closedir(dir);
-  return names;
-}
-
 // The reserved word at offset 0: the list position the pool's run gave it at
 // its end, 0 for a pool no run finished (and for one too short to hold it).
 uint32_t finished_Position(int fd) {
@@ -105,6 +96,17 @@ std::string krv_Last_Error_Text() {
 
 bool krv_Last_Error_Missing() { return last_Result.missing(); }
 
+void krv_Set_Last_Error(int code) { fail(KrvFileResult{KrvFileStatus::failed, code}); }
+
+std::vector<std::string> krv_Cover_Dir_Names() {
+  std::vector<std::string> names;
+  DIR* dir = opendir(krv_Cover_Work_Dir().c_str());
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+  closedir(dir);
+  return names;
+}
+
 bool krv_Read_File_Whole(const std::string& path, std::string& bytes) {
   KrvFileResult result = krv_Read_Regular_File(path, bytes);
   return result.ok() || fail(result);
@@ -138,14 +140,14 @@ bool krv_Write_File_Whole(const std::string& path, const std::string& bytes) {
 }
 
 void krv_Remove_Stale_Temps() {
-  for (const std::string& name : work_Dir_Names())
+  for (const std::string& name : krv_Cover_Dir_Names())
     if (is_Temp_Of_Database(name) && krv_Is_Stale_Temp(name)) ::unlink(krv_Cover_File_Path(name).c_str());
 }
 
 std::vector<KrvUnlistedPool> krv_Sweep_Unlisted_Pools(const std::vector<std::string>& listed) {
   std::vector<KrvUnlistedPool> finished;
   const time_t now = std::time(nullptr);
-  for (const std::string& name : work_Dir_Names()) {
+  for (const std::string& name : krv_Cover_Dir_Names()) {
     if (!krv_Is_Pool_Name(name) || std::find(listed.begin(), listed.end(), name) != listed.end()) continue;
     const std::string path = krv_Cover_File_Path(name);
     KrvFileResult result;

@@ -1,12 +1,18 @@
 #include "KrvCoverGlobals.h"
 
 #include "FieldMapper.h"
+#include "KrvConfig.h"
 #include "KrvCoverDb.h"
 #include "KrvCoverSnapshots.h"
 
 krv_Cover_Globals& krv_Cover_State() {
   static krv_Cover_Globals globals;
   return globals;
+}
+
+void krv_Cover_Error(const std::string& text) {
+  krv_Print(text);
+  KrvConfig::count_Error();
 }
 
 void krv_Cover_Checkpoint() {

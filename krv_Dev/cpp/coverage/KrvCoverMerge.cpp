@@ -6,11 +6,13 @@
 
 #include "KrvConfig.h"
 #include "KrvCoverFiles.h"
+#include "KrvCoverGlobals.h"
 #include "KrvMappedPool.h"
 
 namespace {
 
-const char* const not_Added = "; the counts of runs that ended while this one ran are not added";
+const char* const not_Added =
+    "; the counts of runs that ended while this one ran cannot be added, so this run's are not saved";
 
 int64_t clamp(int64_t v, int64_t hi) { return v < 0 ? 0 : v > hi ? hi : v; }
 
@@ -59,6 +61,7 @@ uint32_t KrvCoverImage::read_U32(uint64_t offset) const {
 }
 
 void KrvCoverMerge::keep_Base(const KrvCoverDb& db, const std::string& name) {
+  added = KrvCoverImage();
   base.name = name;
   const KrvMappedPool* pool = db.pool;
   const char* view = pool && pool->is_Open() ? static_cast<const char*>(pool->get_Ptr(0)) : nullptr;
@@ -76,18 +79,19 @@ bool KrvCoverMerge::is_Newest(const std::vector<std::string>& listed, const std:
 bool KrvCoverMerge::load_Newest(const KrvCoverDb& db, const std::string& newest, KrvCoverImage& image) const {
   image.name = newest;
   if (!krv_Read_File_Whole(krv_Cover_File_Path(newest), image.bytes)) {
-    krv_Print("Warning ***: can't read the coverage snapshot " + newest + ", " + krv_Last_Error_Text() + not_Added);
+    krv_Cover_Error("Error ***: can't read the coverage snapshot " + newest + ", " + krv_Last_Error_Text() +
+                    not_Added);
     return false;
   }
   std::string index;
   if (!krv_Read_File_Whole(db.index_Path, index)) {
     if (krv_Last_Error_Missing()) return true;
-    krv_Print("Warning ***: can't read the coverage index " + db.index_Path + ", " + krv_Last_Error_Text() +
-              not_Added);
+    krv_Cover_Error("Error ***: can't read the coverage index " + db.index_Path + ", " + krv_Last_Error_Text() +
+                    not_Added);
     return false;
   }
   if (const char* problem = KrvCoverDb::parse_Index(index, image.entries, image.strings)) {
-    krv_Print("Warning ***: the coverage index " + db.index_Path + " is damaged (" + problem + ")" + not_Added);
+    krv_Cover_Error("Error ***: the coverage index " + db.index_Path + " is damaged (" + problem + ")" + not_Added);
     return false;
   }
   std::deque<KrvCoverDbEntry> good;
@@ -143,9 +147,14 @@ void KrvCoverMerge::copy_Record(KrvCoverDb& db, const KrvCoverImage& newest, con
   db.entries.push_back(e);
 }
 
-void KrvCoverMerge::add_Newest(KrvCoverDb& db, const std::string& newest) {
+void KrvCoverMerge::keep_Added() {
+  if (!added.name.empty()) base = std::move(added);
+  added = KrvCoverImage();
+}
+
+bool KrvCoverMerge::add_Newest(KrvCoverDb& db, const std::string& newest) {
   KrvCoverImage image;
-  if (!load_Newest(db, newest, image)) return;
+  if (!load_Newest(db, newest, image)) return false;
   std::set<std::string> own_Names;
   for (const KrvCoverDbEntry& own : db.entries) {
     const std::string& name = db.get_String(own.name);
@@ -159,4 +168,6 @@ void KrvCoverMerge::add_Newest(KrvCoverDb& db, const std::string& newest) {
     const std::string& name = image.strings[theirs.name];
     if (!own_Names.count(name) && copied.insert(name).second) copy_Record(db, image, theirs);
   }
+  added = std::move(image);
+  return true;
 }

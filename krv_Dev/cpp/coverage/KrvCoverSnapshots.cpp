@@ -1,5 +1,7 @@
 #include "KrvCoverSnapshots.h"
 
+#include <unistd.h>
+
 #include "KrvConfig.h"
 #include "KrvCoverFiles.h"
 #include "KrvCoverGlobals.h"
@@ -33,8 +35,8 @@ bool KrvCoverSnapshots::read_List() {
   std::string text;
   if (!krv_Read_File_Whole(list_Path, text)) {
     if (krv_Last_Error_Missing()) return true;
-    krv_Print("Error ***: can't read the coverage snapshot list " + list_Path + ", " + krv_Last_Error_Text() +
-              "; the coverage database will not be saved");
+    krv_Cover_Error("Error ***: can't read the coverage snapshot list " + list_Path + ", " + krv_Last_Error_Text() +
+                    "; the coverage database will not be saved");
     return false;
   }
   size_t known = names.size();
@@ -70,25 +72,41 @@ uint32_t KrvCoverSnapshots::add_Name(const std::string& name) {
   return static_cast<uint32_t>(names.size());
 }
 
+std::string KrvCoverSnapshots::text_With(const std::string& name) const {
+  std::string text;
+  for (const std::string& n : names) text += n + "\n";
+  if (names.empty() || names.back() != name) text += name + "\n";
+  return text;
+}
+
 bool KrvCoverSnapshots::write_List() {
   std::string text;
   for (const std::string& n : names) text += n + "\n";
   if (krv_Write_File_Whole(list_Path, text)) return true;
   if (!write_Reported)
-    krv_Print("Error ***: can't write the coverage snapshot list " + list_Path + ", " + krv_Last_Error_Text());
+    krv_Cover_Error("Error ***: can't write the coverage snapshot list " + list_Path + ", " + krv_Last_Error_Text());
   write_Reported = true;
   return false;
 }
 
 void KrvCoverSnapshots::relist(const std::vector<KrvUnlistedPool>& finished) {
   if (finished.empty()) return;
+  const std::string does_Not_Name = "Warning ***: the coverage snapshot list " + list_Path + " does not name ";
+  bool listed = false;
   for (const KrvUnlistedPool& pool : finished) {
-    krv_Print("Warning ***: the coverage snapshot list " + list_Path + " does not name " + pool.name +
-              ", a pool that a run finished as snapshot " + std::to_string(pool.position) +
-              "; the list was cut or its run was killed while listing it: it is listed again");
-    names.push_back(pool.name);
-    pools.push_back(nullptr);
+    const std::string what = pool.name + ", a pool that a run finished as snapshot " + std::to_string(pool.position);
+    if (pool.position > names.size()) {
+      krv_Print(does_Not_Name + what + "; the list was cut or its run was killed while listing it: it is listed again");
+      names.push_back(pool.name);
+      pools.push_back(nullptr);
+      listed = true;
+      continue;
+    }
+    krv_Print(does_Not_Name + what + "; runs listed since did not add its counts, and listed as the newest it " +
+              "would lose theirs: it is dropped");
+    const unsigned char unfinished[4] = {0, 0, 0, 0};
+    [[maybe_unused]] ssize_t cleared = pwrite(pool.lock_Fd, unfinished, 4, 0);
   }
   count_At_Creation = static_cast<uint32_t>(names.size());
-  write_List();
+  if (listed) write_List();
 }

@@ -50,7 +50,17 @@ bool KrvMappedPool::open(const std::string& name, int32_t baseSnapshot, int clai
 bool KrvMappedPool::map(uint32_t new_Size) {
   struct stat st {};
   if (fstat(file, &st) != 0) return false;
-  if (static_cast<uint64_t>(st.st_size) < new_Size && ftruncate(file, static_cast<off_t>(new_Size)) != 0) return false;
+  if (static_cast<uint64_t>(st.st_size) < new_Size) {
+    // Blocks taken now: a page of a full device that the mapping first
+    // touches would kill the run with SIGBUS instead of failing here.
+    const int taken = posix_fallocate(file, st.st_size, static_cast<off_t>(new_Size - st.st_size));
+    if (taken != 0 && taken != EOPNOTSUPP && taken != EINVAL) {
+      [[maybe_unused]] int restored = ftruncate(file, st.st_size);
+      errno = taken;
+      return false;
+    }
+    if (taken != 0 && ftruncate(file, static_cast<off_t>(new_Size)) != 0) return false;
+  }
   void* new_View = mmap(nullptr, new_Size, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
   if (new_View == MAP_FAILED) return false;
   if (view) munmap(view, size);
@@ -87,6 +97,11 @@ void* KrvMappedPool::get_Ptr(uint32_t offset) const {
 std::string KrvMappedPool::get_Name() const {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool KrvMappedPool::sync() {
+  if (!view) return false;
+  return msync(view, size, MS_SYNC) == 0 && fsync(file) == 0;
 }
 
 void KrvMappedPool::close() {
