@@ -46,6 +46,8 @@ class KrvProcTable {
   void context_Created(KrvProcRecord* record);
   void context_Freed(KrvProcRecord* record);
 
+  // Processes created or restarted that the next step starts.
+  bool has_New() const { return start_List.getSize() > 0; }
   size_t live_Processes() const { return live.size(); }
   // Processes that swallowed their unwind at the end of a run: still parked on
   // their stacks, which refer to this table.

@@ -38,6 +38,7 @@ extern "C" PLI_INT32 krv_vls_misc(PLI_INT32 /*data*/, PLI_INT32 reason) {
       break;
     case reason_restart:
     case reason_finish:
+      end_Quiet_Slot(nullptr);
       notify_Sim_Event(reason == reason_finish ? 1 : 2);
       if (KrvKernel* k = krv_Kernel()) k->end_Simulation();
       break;
@@ -45,6 +46,7 @@ extern "C" PLI_INT32 krv_vls_misc(PLI_INT32 /*data*/, PLI_INT32 reason) {
       krv_Time_Step();
       break;
     case reason_reactivate:
+      end_Quiet_Slot(nullptr);
       request_Synch();
       krv_Core().reactivated = true;
       break;
