@@ -26,6 +26,11 @@ struct krv_Core_Globals {
   uint32_t error_Count = 0;
 
   bool step_Request_Armed = true;
+  // Changes queued in a slot that requested no step, because none of them
+  // could wake anything; the slot is known by its time in ticks.
+  bool quiet_Slot = false;
+  uint64_t quiet_Units = 0;  // in module units, as value-change records give it
+  uint64_t quiet_Ticks = 0;
   // Stamps the per-step read caches and the drive list; 64 bits never wrap.
   uint64_t step_Counter = 0;
 
@@ -35,7 +40,11 @@ struct krv_Core_Globals {
   KrvRegistry* registry = nullptr;
 };
 
-krv_Core_Globals& krv_Core();
+// Read on every value change and step, so inline.
+inline krv_Core_Globals& krv_Core() {
+  static krv_Core_Globals globals;
+  return globals;
+}
 
 // Back to the load state (kernel and registry deleted, log settings reset);
 // for test suites that run many simulations in one process.

@@ -78,6 +78,8 @@ void* tf_getinstance(void);
 PLI_INT32 tf_nump(void);
 // Time, in the time unit of the instance's module.
 PLI_INT32 tf_igetlongtime(PLI_INT32* high, void* instance);
+// Time in the simulation's own ticks (its finest precision).
+PLI_INT32 tf_getlongsimtime(PLI_INT32* high);
 PLI_INT32 tf_gettimeunit(void);
 PLI_INT32 tf_gettimeprecision(void);
 // Synchronisation and delays.

@@ -51,6 +51,8 @@ class KrvProcTable {
   void context_Created(KrvProcRecord* record);
   void context_Freed(KrvProcRecord* record);
 
+  // Processes created or restarted that the next step starts.
+  bool has_New() const { return start_List.getSize() > 0; }
   size_t live_Processes() const { return live.size(); }
   // Handles made so far: the most processes there have been at once.
   size_t handles_Made() const { return static_cast<size_t>(handles.getSize()); }

@@ -25,6 +25,8 @@ class krv_Signal_Cb : public krv_Cb {
   // Called by the value-change callback with bit 0's logic value.
   void set_Logic(uint32_t v) { logic = v; }
   bool keeps_Logic() const { return one_Bit; }
+  // Whether a step at the end of this slot could wake a wait through this source.
+  bool can_Wake() const;
 
   // The source of a name: from the registry, or a new one.
   static krv_Signal_Cb* Find_Or_Create(const std::string& name);

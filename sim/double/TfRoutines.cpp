@@ -51,6 +51,17 @@ PLI_INT32 tf_igetlongtime(PLI_INT32* high, void* instance) {
   return static_cast<PLI_INT32>(sim().now() & 0xffffffffu);
 }
 
+// The double's ticks are its time units.
+PLI_INT32 tf_getlongsimtime(PLI_INT32* high) {
+  sim().record("tf_getlongsimtime", nullptr);
+  if (!high) {
+    sim().complain("tf_getlongsimtime: null high-word pointer");
+    return 0;
+  }
+  *high = static_cast<PLI_INT32>(sim().now() >> 32);
+  return static_cast<PLI_INT32>(sim().now() & 0xffffffffu);
+}
+
 PLI_INT32 tf_gettimeunit(void) {
   sim().record("tf_gettimeunit", nullptr);
   return sim().timeUnit();

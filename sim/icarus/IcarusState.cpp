@@ -3,19 +3,13 @@
 
 namespace krv_icarus {
 
-IcarusState& icarus_State() {
-  static IcarusState state;
-  return state;
-}
+IcarusState icarus_state;
 
-IcarusInstance* IcarusState::find(void* instance, const char* routine) {
+IcarusInstance* IcarusState::find_Other(void* instance, const char* routine) {
   if (!instance) {
     tf_error("%s: null task instance", routine);
     return nullptr;
   }
-  // The framework passes the instance of the delivery under way: no lookup.
-  if (current && current->call == instance) return current;
-  if (recent && recent->call == instance) return recent;
   auto it = by_call.find(static_cast<vpiHandle>(instance));
   if (it == by_call.end()) {
     tf_error("%s: not a task instance", routine);
@@ -30,14 +24,6 @@ char* IcarusState::keep_text(const char* text) {
   return const_cast<char*>(texts_.emplace(text).first->c_str());
 }
 
-IcarusCurrent::IcarusCurrent(IcarusInstance* instance) : saved_(icarus_State().current) {
-  IcarusState& state = icarus_State();
-  state.current = instance;
-  if (instance) state.recent = instance;
-}
-
-IcarusCurrent::~IcarusCurrent() { icarus_State().current = saved_; }
-
 PLI_INT32 deliver(IcarusInstance* instance, p_tffn routine, PLI_INT32 reason) {
   if (!routine) return 0;
   IcarusCurrent current(instance);
@@ -45,14 +31,31 @@ PLI_INT32 deliver(IcarusInstance* instance, p_tffn routine, PLI_INT32 reason) {
   return routine(instance->cell->data, reason);
 }
 
+handle to_Acc(vpiHandle object) {
+  if (!object) return nullptr;
+  auto& signals = icarus_State().signals;
+  auto it = signals.find(object);
+  if (it == signals.end()) {
+    IcarusValueInfo info;
+    info.type = vpi_get(vpiType, object);
+    if (!lasting(info.type)) return reinterpret_cast<handle>(object);
+    info.size = vpi_get(vpiSize, object);
+    auto signal = std::make_unique<IcarusSignal>();
+    signal->object = object;
+    signal->info = info;
+    it = signals.emplace(object, std::move(signal)).first;
+  }
+  return reinterpret_cast<handle>(reinterpret_cast<uintptr_t>(it->second.get()) | 1);
+}
+
 const char* name_Of(vpiHandle object) {
   const char* name = vpi_get_str(vpiFullName, object);
   return name ? name : "object";
 }
 
-vpiHandle object_Or_Error(handle object, const char* routine) {
-  if (!object) tf_error("%s: null handle", routine);
-  return to_Vpi(object);
+vpiHandle null_Handle_Error(const char* routine) {
+  tf_error("%s: null handle", routine);
+  return nullptr;
 }
 
 uint64_t ten_Power(int exponent) {
@@ -61,22 +64,9 @@ uint64_t ten_Power(int exponent) {
   return value;
 }
 
-// Computed at first use, after the compile has fixed the global precision.
-static uint64_t unit_Ticks(const IcarusInstance* instance) {
-  if (!instance) return 1;
-  if (!instance->unit_ticks) {
-    instance->unit_ticks = ten_Power(instance->unit - icarus_State().global_precision);
-  }
+uint64_t first_Unit_Ticks(const IcarusInstance* instance) {
+  instance->unit_ticks = ten_Power(instance->unit - icarus_State().global_precision);
   return instance->unit_ticks;
-}
-
-uint64_t ticks_To_Units(uint64_t ticks, const IcarusInstance* instance) {
-  const uint64_t unit = unit_Ticks(instance);
-  return unit == 1 ? ticks : ticks / unit;
-}
-
-uint64_t units_To_Ticks(uint64_t units, const IcarusInstance* instance) {
-  return units * unit_Ticks(instance);
 }
 
 }  // namespace krv_icarus

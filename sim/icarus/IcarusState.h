@@ -48,11 +48,16 @@ struct IcarusInstance {
   s_vpi_time synch_time{};
 };
 
-// What the value routines need of an object, read once: Icarus's vpi_get is
-// costly per call, and signals and variables keep their handle for the run.
+// What the value routines need of an object. Icarus's vpi_get is costly per
+// call, and signals and variables keep their handle for the run: theirs is
+// read once, into the record that the framework's handle points to.
 struct IcarusValueInfo {
   PLI_INT32 type = 0;
   PLI_INT32 size = 0;
+};
+struct IcarusSignal {
+  vpiHandle object = nullptr;
+  IcarusValueInfo info;
 };
 
 // One acc_vcl_add registration.
@@ -117,20 +122,29 @@ class IcarusState {
   IcarusWalk object_walk;
   IcarusWalk child_walk;
   std::vector<std::unique_ptr<IcarusMemory>> memories;
-  std::unordered_map<vpiHandle, IcarusValueInfo> value_info;  // of signals and variables only
+  std::unordered_map<vpiHandle, std::unique_ptr<IcarusSignal>> signals;  // one record per signal or variable
   int errors = 0;  // tf_error reports: like the framework's own errors, they fail the run
 
   // The instance behind a tf_getinstance result; null (and an error) otherwise.
-  IcarusInstance* find(void* instance, const char* routine);
+  // The framework passes the instance of the delivery under way: no lookup.
+  IcarusInstance* find(void* instance, const char* routine) {
+    if (current && current->call == instance) return current;
+    if (recent && recent->call == instance) return recent;
+    return find_Other(instance, routine);
+  }
   IcarusInstance* current_or_recent() const { return current ? current : recent; }
   // A copy of text that stays valid to the end of the run.
   char* keep_text(const char* text);
 
  private:
+  IcarusInstance* find_Other(void* instance, const char* routine);
   std::unordered_set<std::string> texts_;
 };
 
-IcarusState& icarus_State();
+// Plain data on every routine's path: the layer's routines run only once the
+// simulator has loaded the module, after its static objects exist.
+extern IcarusState icarus_state;
+inline IcarusState& icarus_State() { return icarus_state; }
 
 // Calls routine(data, reason) of instance's entry with instance made current.
 PLI_INT32 deliver(IcarusInstance* instance, p_tffn routine, PLI_INT32 reason);
@@ -138,8 +152,11 @@ PLI_INT32 deliver(IcarusInstance* instance, p_tffn routine, PLI_INT32 reason);
 // Makes an instance current for the lifetime of the guard.
 class IcarusCurrent {
  public:
-  explicit IcarusCurrent(IcarusInstance* instance);
-  ~IcarusCurrent();
+  explicit IcarusCurrent(IcarusInstance* instance) : saved_(icarus_state.current) {
+    icarus_state.current = instance;
+    if (instance) icarus_state.recent = instance;
+  }
+  ~IcarusCurrent() { icarus_state.current = saved_; }
   IcarusCurrent(const IcarusCurrent&) = delete;
   IcarusCurrent& operator=(const IcarusCurrent&) = delete;
 
@@ -154,25 +171,56 @@ void memories_Enter();
 void memories_Leave();
 class IcarusFrameworkCall {
  public:
-  IcarusFrameworkCall() { memories_Enter(); }
-  ~IcarusFrameworkCall() { memories_Leave(); }
+  IcarusFrameworkCall() {
+    if (!icarus_state.memories.empty()) memories_Enter();
+  }
+  ~IcarusFrameworkCall() {
+    if (!icarus_state.memories.empty()) memories_Leave();
+  }
   IcarusFrameworkCall(const IcarusFrameworkCall&) = delete;
   IcarusFrameworkCall& operator=(const IcarusFrameworkCall&) = delete;
 };
 
 // 10^exponent; 1 for a negative exponent.
 uint64_t ten_Power(int exponent);
+// Simulation ticks per time unit of instance's module (1 when null); worked
+// out at first use, after the compile has fixed the global precision.
+uint64_t first_Unit_Ticks(const IcarusInstance* instance);
+inline uint64_t unit_Ticks(const IcarusInstance* instance) {
+  if (!instance) return 1;
+  return instance->unit_ticks ? instance->unit_ticks : first_Unit_Ticks(instance);
+}
 // Simulation ticks to and from the time unit of instance's module (ticks when null).
-uint64_t ticks_To_Units(uint64_t ticks, const IcarusInstance* instance);
-uint64_t units_To_Ticks(uint64_t units, const IcarusInstance* instance);
+inline uint64_t ticks_To_Units(uint64_t ticks, const IcarusInstance* instance) {
+  const uint64_t unit = unit_Ticks(instance);
+  return unit == 1 ? ticks : ticks / unit;
+}
+inline uint64_t units_To_Ticks(uint64_t units, const IcarusInstance* instance) { return units * unit_Ticks(instance); }
 
 // Full name of an object for error texts ("object" when it has none).
 const char* name_Of(vpiHandle object);
-// The object behind a handle; an error line when it is null.
-vpiHandle object_Or_Error(handle object, const char* routine);
 
-inline vpiHandle to_Vpi(handle object) { return reinterpret_cast<vpiHandle>(object); }
-inline handle to_Acc(vpiHandle object) { return reinterpret_cast<handle>(object); }
+// The framework's handle of a signal or variable is its IcarusSignal with bit 0
+// set (records and Icarus's objects are aligned); any other is the vpiHandle.
+inline IcarusSignal* signal_Of(handle object) {
+  const auto bits = reinterpret_cast<uintptr_t>(object);
+  return (bits & 1) ? reinterpret_cast<IcarusSignal*>(bits - 1) : nullptr;
+}
+inline vpiHandle to_Vpi(handle object) {
+  IcarusSignal* signal = signal_Of(object);
+  return signal ? signal->object : reinterpret_cast<vpiHandle>(object);
+}
+// The object behind a handle; an error line when it is null.
+vpiHandle null_Handle_Error(const char* routine);
+inline vpiHandle object_Or_Error(handle object, const char* routine) {
+  return object ? to_Vpi(object) : null_Handle_Error(routine);
+}
+// The handle the framework gets for an object: the same one every time.
+handle to_Acc(vpiHandle object);
+// Signals and variables: the objects whose handle lasts the whole run.
+inline bool lasting(PLI_INT32 vpi_type) {
+  return vpi_type == vpiNet || vpi_type == vpiReg || vpi_type == vpiIntegerVar || vpi_type == vpiTimeVar;
+}
 inline uint64_t time_Of(const s_vpi_time& t) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(t.high)) << 32) | static_cast<uint32_t>(t.low);
 }

@@ -51,6 +51,14 @@ PLI_INT32 tf_igetlongtime(PLI_INT32* high, void* instance_p) {
   return static_cast<PLI_INT32>(units & 0xffffffffu);
 }
 
+PLI_INT32 tf_getlongsimtime(PLI_INT32* high) {
+  s_vpi_time now{};
+  now.type = vpiSimTime;
+  vpi_get_time(nullptr, &now);
+  if (high) *high = static_cast<PLI_INT32>(now.high);
+  return static_cast<PLI_INT32>(now.low);
+}
+
 PLI_INT32 tf_gettimeunit(void) {
   IcarusInstance* instance = current_Or_Recent("tf_gettimeunit");
   return instance ? instance->unit : 0;

@@ -23,20 +23,13 @@ bool readable(PLI_INT32 vpi_type) {
 
 size_t groups_Of(PLI_INT32 size) { return static_cast<size_t>(size + 31) / 32; }
 
-// Signals and variables keep their handle for the whole run, so what they are
-// is read once; other objects (selects, words) may be handles made per lookup.
-bool lasting(PLI_INT32 vpi_type) {
-  return vpi_type == vpiNet || vpi_type == vpiReg || vpi_type == vpiIntegerVar || vpi_type == vpiTimeVar;
-}
-
-IcarusValueInfo value_Info(vpiHandle h) {
-  auto& known = icarus_State().value_info;
-  auto it = known.find(h);
-  if (it != known.end()) return it->second;
+// A signal's or variable's handle carries what it is; other objects (selects,
+// words) may be handles made per lookup, asked each time.
+IcarusValueInfo value_Info(handle object, vpiHandle h) {
+  if (const IcarusSignal* signal = signal_Of(object)) return signal->info;
   IcarusValueInfo info;
   info.type = vpi_get(vpiType, h);
   info.size = vpi_get(vpiSize, h);
-  if (lasting(info.type)) known.emplace(h, info);
   return info;
 }
 
@@ -155,7 +148,7 @@ char* acc_fetch_value(handle object, const char* format, p_acc_value value) {
   static char done[] = "";
   vpiHandle h = object_Or_Error(object, "acc_fetch_value");
   if (!h) return nullptr;
-  if (!format || std::strcmp(format, "%%") != 0) {
+  if (!format || format[0] != '%' || format[1] != '%' || format[2] != '\0') {
     tf_error("acc_fetch_value: format %s is not supported, only %%%%", format ? format : "(null)");
     return nullptr;
   }
@@ -163,7 +156,7 @@ char* acc_fetch_value(handle object, const char* format, p_acc_value value) {
     tf_error("acc_fetch_value: the value record must be accVectorVal with a vector");
     return nullptr;
   }
-  const IcarusValueInfo info = value_Info(h);
+  const IcarusValueInfo info = value_Info(object, h);
   if (!readable(info.type) || info.size <= 0) {
     tf_error("acc_fetch_value: %s has no vector value", name_Of(h));
     return nullptr;
@@ -206,7 +199,7 @@ PLI_INT32 acc_set_value(handle object, p_setval_value value, p_setval_delay dela
     tf_error("acc_set_value: delay model %d is not supported", static_cast<int>(delay->model));
     return 1;
   }
-  const IcarusValueInfo info = value_Info(h);
+  const IcarusValueInfo info = value_Info(object, h);
   if (!writable(info.type) || info.size <= 0) {
     tf_error("acc_set_value: %s cannot be written", name_Of(h));
     return 1;

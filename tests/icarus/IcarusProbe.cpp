@@ -309,6 +309,14 @@ PLI_INT32 probe_Misc(PLI_INT32 data, PLI_INT32 reason) {
     tf_isynchronize(self);
   }
   if (reason == reason_reactivate) {
+    // The simulation's ticks are the global precision, 1ps: 10^(unit + 12) a unit.
+    PLI_INT32 high = 0, tick_High = -1;
+    const uint64_t units = static_cast<uint32_t>(tf_igetlongtime(&high, self)) |
+                           (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32);
+    const uint64_t ticks = static_cast<uint32_t>(tf_getlongsimtime(&tick_High)) |
+                           (static_cast<uint64_t>(static_cast<uint32_t>(tick_High)) << 32);
+    CHECK(ticks == units * (tf_gettimeunit() == -6 ? 1000000 : 1000), "ticks %llu for %llu units",
+          static_cast<unsigned long long>(ticks), static_cast<unsigned long long>(units));
     switch (++probe.reactivations) {
       case 1:
         set_Hit();
@@ -329,6 +337,8 @@ PLI_INT32 probe_Misc(PLI_INT32 data, PLI_INT32 reason) {
 PLI_INT32 probe_Main_Call(PLI_INT32 data, PLI_INT32 reason) {
   void* self = tf_getinstance();
   CHECK(self == probe.main, "call instance differs from the end-of-compile one");
+  // A signal has one handle, however it was found.
+  CHECK(acc_handle_tfarg(1) == acc_handle_object("top.r70"), "argument r70 differs from its name's handle");
   CHECK(*static_cast<int*>(tf_getworkarea()) == 1, "work area of main");
   say("EV %s reason %d at %s unit %d precision %d nump %d arg1 %s arg2 %s", task_Name(data), reason,
       time_Of(self).c_str(), tf_gettimeunit(), tf_gettimeprecision(), tf_nump(), acc_fetch_fullname(acc_handle_tfarg(1)),

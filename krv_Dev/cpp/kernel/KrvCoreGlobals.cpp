@@ -10,11 +10,6 @@
 #include "param_Entry_Manager.h"
 #include "krv_Value_Dump.h"
 
-krv_Core_Globals& krv_Core() {
-  static krv_Core_Globals globals;
-  return globals;
-}
-
 void krv_Core_Reset() {
   krv_Core_Globals& g = krv_Core();
   // Processes still waiting unwind while everything their destructors may use exists.

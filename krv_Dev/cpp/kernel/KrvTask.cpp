@@ -65,6 +65,7 @@ static void run_Reason(PLI_INT32 reason) {
       break;
     case reason_restart:
     case reason_finish:
+      end_Quiet_Slot(nullptr);
       notify_Sim_Event(reason == reason_finish ? 1 : 2);
       if (KrvKernel* k = krv_Kernel()) k->end_Simulation();
       break;
@@ -72,6 +73,7 @@ static void run_Reason(PLI_INT32 reason) {
       krv_Time_Step();
       break;
     case reason_reactivate:
+      end_Quiet_Slot(nullptr);
       request_Synch();
       krv_Core().reactivated = true;
       break;

@@ -74,17 +74,32 @@ bool krv_Signal_Cb::check_Change() {
   return true;
 }
 
+// A one-bit signal moves one way within a slot, away from the value it had
+// before (value): only that edge's waits, the any-change waits and the value
+// compares can fire. A wider signal is read in the step, so it always asks for one.
+bool krv_Signal_Cb::can_Wake() const {
+  if (!one_Bit) return true;
+  return heads[value ? list_Fall : list_Rise].get_Next() || heads[list_Change].get_Next() ||
+         heads[list_Value].get_Next();
+}
+
 extern "C" PLI_INT32 krv_Value_Change_Cb(p_vc_record record) {
   auto* source = static_cast<krv_Signal_Cb*>(record->user_data);
   // x counts as 0 and z as 1, as in the 2-state view.
   uint32_t bit = record->out_value.logic_value & 1u;
+  if (krv_Core().quiet_Slot) end_Quiet_Slot(record);
   if (source->queued_As_Changed) {
     source->changed_Again = true;
     if (source->keeps_Logic()) source->set_Logic(bit);
     return 1;
   }
   source->changed_Again = false;
-  request_Synch();
+  // A change that can wake nothing is queued without a step: the next step,
+  // or the start of the next slot, fires it as the skipped step would have.
+  if (krv_Core().step_Request_Armed && !source->can_Wake() && !step_Has_Work())
+    queue_Quiet_Change(*record);
+  else
+    request_Synch();
   if (source->keeps_Logic()) source->set_Logic(bit);
   krv_Sched().changed_List.pushBack(source);
   source->queued_As_Changed = true;
