@@ -8,9 +8,14 @@
 #ifndef KRV_BIT_VEC_INLINE_H
 #define KRV_BIT_VEC_INLINE_H
 
+// Always inlined: with four paths (64, 96, 256 bits, the word loops) an
+// operator outgrows the compiler's inlining limit, and a call costs more
+// than the operation on a small vector.
+#define KRV_BIT_VEC_HOT inline __attribute__((always_inline))
+
 #include <algorithm>
 
-inline KrvBitVec::KrvBitVec(uint32_t value, uint32_t width)
+KRV_BIT_VEC_HOT KrvBitVec::KrvBitVec(uint32_t value, uint32_t width)
     : inline_Words{}, size(width), words(inline_Words), size_Rec(&size_Table[0]) {
   if (width > inline_Bits) {
     init_Wide(width);
@@ -21,47 +26,47 @@ inline KrvBitVec::KrvBitVec(uint32_t value, uint32_t width)
   inline_Words[0] = width < 32 ? value & ((1u << width) - 1) : value;
 }
 
-inline KrvBitVec::KrvBitVec(const KrvBitVec& other)
+KRV_BIT_VEC_HOT KrvBitVec::KrvBitVec(const KrvBitVec& other)
     : size(other.size), words(inline_Words), size_Rec(other.size_Rec) {
   std::memcpy(inline_Words, other.inline_Words, sizeof inline_Words);
   if (!other.is_Inline()) copy_Wide(other);
 }
 
-inline KrvBitVec::~KrvBitVec() {
+KRV_BIT_VEC_HOT KrvBitVec::~KrvBitVec() {
   if (!is_Inline()) release_Storage();
 }
 
-inline KrvBitVec& KrvBitVec::temp(uint32_t width, const KrvBitVec* other) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::temp(uint32_t width, const KrvBitVec* other) const {
   return krv_Bit_Vec_Temps.take(width, this, other);
 }
 
 // The value is worked out before the slot is taken, so that taking it (a
 // store to the ring counter) does not make the compiler read the operands again.
-inline KrvBitVec& KrvBitVec::sized_Result(uint32_t width, u128 x, const KrvBitVec* other) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::sized_Result(uint32_t width, u128 x, const KrvBitVec* other) const {
   KrvBitVec& r = krv_Bit_Vec_Temps.take_Sized(width, this, other);
   r.store(x);
   return r;
 }
 
-inline KrvBitVec& KrvBitVec::sized_Result64(uint32_t width, uint64_t x, const KrvBitVec* other) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::sized_Result64(uint32_t width, uint64_t x, const KrvBitVec* other) const {
   KrvBitVec& r = krv_Bit_Vec_Temps.take_Sized(width, this, other);
   r.store64(x);
   return r;
 }
 
-inline KrvBitVec& KrvBitVec::wide_Result(uint32_t width, const U256& x, const KrvBitVec* other) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::wide_Result(uint32_t width, const U256& x, const KrvBitVec* other) const {
   KrvBitVec& r = krv_Bit_Vec_Temps.take_Wide(width, this, other);
   r.store256(x);
   return r;
 }
 
-inline KrvBitVec& KrvBitVec::any_Result(uint32_t width, const U256& x, const KrvBitVec* other) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::any_Result(uint32_t width, const U256& x, const KrvBitVec* other) const {
   if (width <= 64) return sized_Result64(width, x.w[0], other);
   if (width <= sized_Bits) return sized_Result(width, x.w[0] | static_cast<u128>(x.w[1]) << 64, other);
   return wide_Result(width, x, other);
 }
 
-inline KrvBitVec& KrvBitVec::operator=(const KrvBitVec& other) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator=(const KrvBitVec& other) {
   if (both_Small(other)) {
     store(other.load() & mask_Of(size));
   } else if (both_Inline(other)) {
@@ -72,7 +77,7 @@ inline KrvBitVec& KrvBitVec::operator=(const KrvBitVec& other) {
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator=(uint32_t value) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator=(uint32_t value) {
   if (!is_Small()) {
     assign_Wide(value);
   } else {
@@ -81,7 +86,7 @@ inline KrvBitVec& KrvBitVec::operator=(uint32_t value) {
   return *this;
 }
 
-inline bool KrvBitVec::GetBit(uint32_t i) const {
+KRV_BIT_VEC_HOT bool KrvBitVec::GetBit(uint32_t i) const {
   if (i >= size) {
     index_Error(i);
     return false;
@@ -89,7 +94,7 @@ inline bool KrvBitVec::GetBit(uint32_t i) const {
   return (words[i / 32] >> (i % 32)) & 1u;
 }
 
-inline void KrvBitVec::SetBit(uint32_t i, bool value) {
+KRV_BIT_VEC_HOT void KrvBitVec::SetBit(uint32_t i, bool value) {
   if (i >= size) {
     index_Error(i);
     return;
@@ -98,7 +103,7 @@ inline void KrvBitVec::SetBit(uint32_t i, bool value) {
   words[i / 32] = value ? words[i / 32] | bit : words[i / 32] & ~bit;
 }
 
-inline KrvBitVec& KrvBitVec::GetRange(uint32_t a, uint32_t b) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::GetRange(uint32_t a, uint32_t b) const {
   uint32_t lo = std::min(a, b), hi = std::max(a, b);
   uint32_t width = hi - lo + 1;
   if (hi < size && size <= 64) return sized_Result64(width, (load64() >> lo) & mask64_Of(width));
@@ -107,7 +112,7 @@ inline KrvBitVec& KrvBitVec::GetRange(uint32_t a, uint32_t b) const {
   return sized_Result(width, (load() >> lo) & mask_Of(width));
 }
 
-inline void KrvBitVec::SetRange(uint32_t a, uint32_t b, uint32_t value) {
+KRV_BIT_VEC_HOT void KrvBitVec::SetRange(uint32_t a, uint32_t b, uint32_t value) {
   uint32_t lo = std::min(a, b), hi = std::max(a, b);
   if (hi < size && size <= 64) {
     uint64_t field = mask64_Of(hi - lo + 1) << lo;
@@ -126,7 +131,7 @@ inline void KrvBitVec::SetRange(uint32_t a, uint32_t b, uint32_t value) {
   store((load() & ~field) | ((static_cast<u128>(value) << lo) & field));
 }
 
-inline void KrvBitVec::set_Range256(uint32_t lo, uint32_t hi, const U256& value) {
+KRV_BIT_VEC_HOT void KrvBitVec::set_Range256(uint32_t lo, uint32_t hi, const U256& value) {
   uint32_t width = hi - lo + 1;
   if (width > 64) {
     U256 field = krv_bit_vec_detail::mask256(width);
@@ -149,7 +154,7 @@ inline void KrvBitVec::set_Range256(uint32_t lo, uint32_t hi, const U256& value)
   std::memcpy(at + 2, &x[1], sizeof x[1]);
 }
 
-inline void KrvBitVec::SetRange(uint32_t a, uint32_t b, const KrvBitVec& value) {
+KRV_BIT_VEC_HOT void KrvBitVec::SetRange(uint32_t a, uint32_t b, const KrvBitVec& value) {
   uint32_t lo = std::min(a, b), hi = std::max(a, b);
   if (hi >= size || !both_Inline(value)) {
     set_Range_Wide(lo, hi, value);
@@ -163,19 +168,19 @@ inline void KrvBitVec::SetRange(uint32_t a, uint32_t b, const KrvBitVec& value) 
   store((load() & ~field) | ((value.load() << lo) & field));
 }
 
-inline KrvBitVecBitRef& KrvBitVec::operator[](uint32_t i) { return krv_Bit_Vec_Refs.bit(this, i); }
-inline const KrvBitVecBitRef& KrvBitVec::operator[](uint32_t i) const {
+KRV_BIT_VEC_HOT KrvBitVecBitRef& KrvBitVec::operator[](uint32_t i) { return krv_Bit_Vec_Refs.bit(this, i); }
+KRV_BIT_VEC_HOT const KrvBitVecBitRef& KrvBitVec::operator[](uint32_t i) const {
   return krv_Bit_Vec_Refs.bit(const_cast<KrvBitVec*>(this), i);
 }
-inline KrvBitVecRangeRef& KrvBitVec::operator()(uint32_t a, uint32_t b) { return krv_Bit_Vec_Refs.range(this, a, b); }
-inline const KrvBitVecRangeRef& KrvBitVec::operator()(uint32_t a, uint32_t b) const {
+KRV_BIT_VEC_HOT KrvBitVecRangeRef& KrvBitVec::operator()(uint32_t a, uint32_t b) { return krv_Bit_Vec_Refs.range(this, a, b); }
+KRV_BIT_VEC_HOT const KrvBitVecRangeRef& KrvBitVec::operator()(uint32_t a, uint32_t b) const {
   return krv_Bit_Vec_Refs.range(const_cast<KrvBitVec*>(this), a, b);
 }
-inline KrvBitVecFormat& KrvBitVec::Format(uint32_t mode) const {
+KRV_BIT_VEC_HOT KrvBitVecFormat& KrvBitVec::Format(uint32_t mode) const {
   return krv_Bit_Vec_Refs.format(const_cast<KrvBitVec*>(this), mode);
 }
 
-inline KrvBitVec& KrvBitVec::Concat(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::Concat(const KrvBitVec& b) const {
   // Counted in 64 bits: a sum within the inline words means both operands are inline.
   uint64_t width = uint64_t{size} + b.size;
   if (width - 1 >= inline_Bits) return concat_Wide(b);
@@ -193,7 +198,7 @@ inline KrvBitVec& KrvBitVec::Concat(const KrvBitVec& b) const {
 // words; one unsigned compare also sends width 0 (whose ring holds 32-bit
 // vectors) to the word loops.
 
-inline KrvBitVec& KrvBitVec::operator|(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator|(const KrvBitVec& b) const {
   uint32_t width = std::max(size, b.size);
   if (width - 1 < 64) return sized_Result64(width, load64() | b.load64(), &b);
   if (width - 1 < sized_Bits) return sized_Result(width, load() | b.load(), &b);
@@ -201,7 +206,7 @@ inline KrvBitVec& KrvBitVec::operator|(const KrvBitVec& b) const {
   return combine_Wide(Op::Or, b);
 }
 
-inline KrvBitVec& KrvBitVec::operator^(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator^(const KrvBitVec& b) const {
   uint32_t width = std::max(size, b.size);
   if (width - 1 < 64) return sized_Result64(width, load64() ^ b.load64(), &b);
   if (width - 1 < sized_Bits) return sized_Result(width, load() ^ b.load(), &b);
@@ -209,7 +214,7 @@ inline KrvBitVec& KrvBitVec::operator^(const KrvBitVec& b) const {
   return combine_Wide(Op::Xor, b);
 }
 
-inline KrvBitVec& KrvBitVec::operator&(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator&(const KrvBitVec& b) const {
   uint32_t width = std::min(size, b.size);
   uint32_t wider = std::max(size, b.size);
   if (width == 0 || wider > inline_Bits) return combine_Wide(Op::And, b);
@@ -219,7 +224,7 @@ inline KrvBitVec& KrvBitVec::operator&(const KrvBitVec& b) const {
   return any_Result(width, load256() & b.load256(), &b);
 }
 
-inline KrvBitVec& KrvBitVec::operator+(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator+(const KrvBitVec& b) const {
   uint32_t wider = std::max(size, b.size);
   if (wider <= 64) return sized_Result64(std::max(wider, 32u), (load64() + b.load64()) & mask64_Of(size), &b);
   if (wider <= sized_Bits) return sized_Result(wider, (load() + b.load()) & mask_Of(size), &b);
@@ -227,7 +232,7 @@ inline KrvBitVec& KrvBitVec::operator+(const KrvBitVec& b) const {
   return combine_Wide(Op::Add, b);
 }
 
-inline KrvBitVec& KrvBitVec::operator-(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator-(const KrvBitVec& b) const {
   uint32_t wider = std::max(size, b.size);
   if (wider <= 64) return sized_Result64(std::max(wider, 32u), (load64() - b.load64()) & mask64_Of(size), &b);
   if (wider <= sized_Bits) return sized_Result(wider, (load() - b.load()) & mask_Of(size), &b);
@@ -235,9 +240,9 @@ inline KrvBitVec& KrvBitVec::operator-(const KrvBitVec& b) const {
   return combine_Wide(Op::Sub, b);
 }
 
-inline KrvBitVec& KrvBitVec::operator*(const KrvBitVec& b) const { return *this * b.ToUint(); }
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator*(const KrvBitVec& b) const { return *this * b.ToUint(); }
 
-inline KrvBitVec& KrvBitVec::operator~() const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator~() const {
   if (size == 0) return temp(0) = 0u;
   if (size <= 64) return sized_Result64(size, ~load64() & mask64_Of(size));
   if (size <= sized_Bits) return sized_Result(size, ~load() & mask_Of(size));
@@ -249,33 +254,33 @@ inline KrvBitVec& KrvBitVec::operator~() const {
 
 // Number operands: the number counts as a 32-bit vector.
 
-inline KrvBitVec& KrvBitVec::operator|(uint32_t v) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator|(uint32_t v) const {
   if (size <= 64) return sized_Result64(std::max(size, 32u), load64() | v);
   if (size <= sized_Bits) return sized_Result(size, load() | v);
   if (size <= inline_Bits) return wide_Result(size, load256() | number256(v));
   return combine_Wide(Op::Or, KrvBitVec(v, 32));
 }
 
-inline KrvBitVec& KrvBitVec::operator^(uint32_t v) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator^(uint32_t v) const {
   if (size <= 64) return sized_Result64(std::max(size, 32u), load64() ^ v);
   if (size <= sized_Bits) return sized_Result(size, load() ^ v);
   if (size <= inline_Bits) return wide_Result(size, load256() ^ number256(v));
   return combine_Wide(Op::Xor, KrvBitVec(v, 32));
 }
 
-inline KrvBitVec& KrvBitVec::operator&(uint32_t v) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator&(uint32_t v) const {
   if (size == 0) return temp(0) = 0u;
   return sized_Result64(std::min(size, 32u), words[0] & v);
 }
 
-inline KrvBitVec& KrvBitVec::operator+(uint32_t v) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator+(uint32_t v) const {
   if (size <= 64) return sized_Result64(std::max(size, 32u), (load64() + v) & mask64_Of(size));
   if (size <= sized_Bits) return sized_Result(size, (load() + v) & mask_Of(size));
   if (size <= inline_Bits) return wide_Result(size, (load256() + number256(v)) & mask256_Of(size));
   return combine_Wide(Op::Add, KrvBitVec(v, 32));
 }
 
-inline KrvBitVec& KrvBitVec::operator-(uint32_t v) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator-(uint32_t v) const {
   if (size == 0) return temp(0) = 0u;
   if (size <= 64) return sized_Result64(size, (load64() - v) & mask64_Of(size));
   if (size <= sized_Bits) return sized_Result(size, (load() - v) & mask_Of(size));
@@ -283,10 +288,10 @@ inline KrvBitVec& KrvBitVec::operator-(uint32_t v) const {
   return combine_Wide(Op::Sub, KrvBitVec(v, 32));
 }
 
-inline KrvBitVec& KrvBitVec::operator*(uint32_t v) const { return sized_Result64(32, words[0] * v); }
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator*(uint32_t v) const { return sized_Result64(32, words[0] * v); }
 
 // Width 0 takes the slow way too: its 32-bit slot shifts a 0.
-inline KrvBitVec& KrvBitVec::operator<<(uint32_t n) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator<<(uint32_t n) const {
   if (size - 1 < 64) return sized_Result64(size, n >= size ? 0 : (load64() << n) & mask64_Of(size));
   if (size - 1 < sized_Bits) return sized_Result(size, n >= size ? 0 : (load() << n) & mask_Of(size));
   if (size - 1 < inline_Bits)
@@ -297,7 +302,7 @@ inline KrvBitVec& KrvBitVec::operator<<(uint32_t n) const {
   return r;
 }
 
-inline KrvBitVec& KrvBitVec::operator>>(uint32_t n) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator>>(uint32_t n) const {
   if (size - 1 < 64) return sized_Result64(size, n >= size ? 0 : load64() >> n);
   if (size - 1 < sized_Bits) return sized_Result(size, n >= size ? 0 : load() >> n);
   if (size - 1 < inline_Bits) return wide_Result(size, n >= size ? U256{} : shift_Right(load256(), n));
@@ -309,7 +314,7 @@ inline KrvBitVec& KrvBitVec::operator>>(uint32_t n) const {
 
 // Compound assignments.
 
-inline KrvBitVec& KrvBitVec::operator|=(const KrvBitVec& b) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator|=(const KrvBitVec& b) {
   if (both_Small(b)) {
     store((load() | b.load()) & mask_Of(size));
   } else if (both_Inline(b)) {
@@ -320,7 +325,7 @@ inline KrvBitVec& KrvBitVec::operator|=(const KrvBitVec& b) {
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator^=(const KrvBitVec& b) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator^=(const KrvBitVec& b) {
   if (both_Small(b)) {
     store((load() ^ b.load()) & mask_Of(size));
   } else if (both_Inline(b)) {
@@ -331,7 +336,7 @@ inline KrvBitVec& KrvBitVec::operator^=(const KrvBitVec& b) {
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator&=(const KrvBitVec& b) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator&=(const KrvBitVec& b) {
   if (both_Small(b)) {
     store(load() & b.load());
   } else if (both_Inline(b)) {
@@ -342,7 +347,7 @@ inline KrvBitVec& KrvBitVec::operator&=(const KrvBitVec& b) {
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator+=(const KrvBitVec& b) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator+=(const KrvBitVec& b) {
   if (both_Small(b)) {
     store((load() + b.load()) & mask_Of(size));
   } else if (both_Inline(b)) {
@@ -353,7 +358,7 @@ inline KrvBitVec& KrvBitVec::operator+=(const KrvBitVec& b) {
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator-=(const KrvBitVec& b) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator-=(const KrvBitVec& b) {
   if (both_Small(b)) {
     store((load() - b.load()) & mask_Of(size));
   } else if (both_Inline(b)) {
@@ -364,42 +369,42 @@ inline KrvBitVec& KrvBitVec::operator-=(const KrvBitVec& b) {
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator|=(uint32_t v) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator|=(uint32_t v) {
   if (!is_Small()) return *this |= KrvBitVec(v, 32);
   store((load() | v) & mask_Of(size));
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator^=(uint32_t v) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator^=(uint32_t v) {
   if (!is_Small()) return *this ^= KrvBitVec(v, 32);
   store((load() ^ v) & mask_Of(size));
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator&=(uint32_t v) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator&=(uint32_t v) {
   if (!is_Small()) return *this &= KrvBitVec(v, 32);
   store(load() & v);
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator+=(uint32_t v) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator+=(uint32_t v) {
   if (!is_Small()) return *this += KrvBitVec(v, 32);
   store((load() + v) & mask_Of(size));
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator-=(uint32_t v) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator-=(uint32_t v) {
   if (!is_Small()) return *this -= KrvBitVec(v, 32);
   store((load() - v) & mask_Of(size));
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator*=(uint32_t v) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator*=(uint32_t v) {
   if (size > 0) words[0] = (words[0] * v) & (size < 32 ? static_cast<uint32_t>(mask_Of(size)) : ~0u);
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator<<=(uint32_t n) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator<<=(uint32_t n) {
   if (is_Small()) {
     store(n >= size ? 0 : (load() << n) & mask_Of(size));
   } else if (is_Inline()) {
@@ -410,7 +415,7 @@ inline KrvBitVec& KrvBitVec::operator<<=(uint32_t n) {
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator>>=(uint32_t n) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator>>=(uint32_t n) {
   if (is_Small()) {
     store(n >= size ? 0 : load() >> n);
   } else if (is_Inline()) {
@@ -423,7 +428,7 @@ inline KrvBitVec& KrvBitVec::operator>>=(uint32_t n) {
 
 // Compares.
 
-inline bool KrvBitVec::operator==(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT bool KrvBitVec::operator==(const KrvBitVec& b) const {
   uint32_t wider = std::max(size, b.size);
   if (wider <= 64) return load64() == b.load64();
   if (wider <= sized_Bits) return load() == b.load();
@@ -431,7 +436,7 @@ inline bool KrvBitVec::operator==(const KrvBitVec& b) const {
   return compare_Wide(b) == 0;
 }
 
-inline bool KrvBitVec::operator<(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT bool KrvBitVec::operator<(const KrvBitVec& b) const {
   uint32_t wider = std::max(size, b.size);
   if (wider <= 64) return load64() < b.load64();
   if (wider <= sized_Bits) return load() < b.load();
@@ -439,19 +444,19 @@ inline bool KrvBitVec::operator<(const KrvBitVec& b) const {
   return compare_Wide(b) < 0;
 }
 
-inline bool KrvBitVec::operator==(uint32_t v) const {
+KRV_BIT_VEC_HOT bool KrvBitVec::operator==(uint32_t v) const {
   if (is_Small()) return load() == v;
   if (is_Inline()) return !above64(load256()) && load64() == v;
   return compare_Wide(KrvBitVec(v, 32)) == 0;
 }
 
-inline bool KrvBitVec::operator<(uint32_t v) const {
+KRV_BIT_VEC_HOT bool KrvBitVec::operator<(uint32_t v) const {
   if (is_Small()) return load() < v;
   if (is_Inline()) return !above64(load256()) && load64() < v;
   return compare_Wide(KrvBitVec(v, 32)) < 0;
 }
 
-inline bool KrvBitVec::operator>(uint32_t v) const {
+KRV_BIT_VEC_HOT bool KrvBitVec::operator>(uint32_t v) const {
   if (is_Small()) return load() > v;
   if (is_Inline()) return above64(load256()) || load64() > v;
   return compare_Wide(KrvBitVec(v, 32)) > 0;
@@ -459,10 +464,10 @@ inline bool KrvBitVec::operator>(uint32_t v) const {
 
 // A number on the left.
 
-inline KrvBitVec& operator|(uint32_t v, const KrvBitVec& a) { return a | v; }
-inline KrvBitVec& operator^(uint32_t v, const KrvBitVec& a) { return a ^ v; }
-inline KrvBitVec& operator&(uint32_t v, const KrvBitVec& a) { return a & v; }
-inline KrvBitVec& operator+(uint32_t v, const KrvBitVec& a) { return a + v; }
-inline KrvBitVec& operator*(uint32_t v, const KrvBitVec& a) { return a * v; }
+KRV_BIT_VEC_HOT KrvBitVec& operator|(uint32_t v, const KrvBitVec& a) { return a | v; }
+KRV_BIT_VEC_HOT KrvBitVec& operator^(uint32_t v, const KrvBitVec& a) { return a ^ v; }
+KRV_BIT_VEC_HOT KrvBitVec& operator&(uint32_t v, const KrvBitVec& a) { return a & v; }
+KRV_BIT_VEC_HOT KrvBitVec& operator+(uint32_t v, const KrvBitVec& a) { return a + v; }
+KRV_BIT_VEC_HOT KrvBitVec& operator*(uint32_t v, const KrvBitVec& a) { return a * v; }
 
 #endif
