@@ -1,13 +1,20 @@
-// KrvBitVec against plain machine words: the hot operations on 8-, 32-, 64-
-// and 96-bit vectors and on 256-bit vectors, each beside the same operation
-// on uint64_t (arrays of uint64_t words for 96 and 256 bits).
+// KrvBitVec against plain machine words: the hot operations on 8-, 32-, 64-,
+// 96-, 128- and 256-bit vectors, each beside the same operation on uint64_t
+// (arrays of uint64_t words above 64 bits, where construction and copy of a
+// local vector are timed too).
 //
 // Every iteration hands its result to an empty asm statement with a memory
 // clobber, on both sides, so neither loop can be removed, hoisted or
 // vectorised: the figures compare one scalar operation with another.
 //
-// Last line: "bitvec_ratio_64: R", the geometric mean over the 64-bit
-// operations of our time divided by the uint64_t time.
+// Last lines: "bitvec_ratio_64: R", the geometric mean over the 64-bit
+// operations of our time divided by the uint64_t time; "bitvec_worst_128_256:
+// R (width name)", the largest ratio at 128 and 256 bits; and the heap allocations
+// of the timed loops at those widths.
+//
+// An argument N runs N iterations of one round per operation, for counting
+// instructions under callgrind, where each timed loop is its own time_Ns
+// instantiation: "valgrind --tool=callgrind bitvec_bench 100000".
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -36,17 +43,18 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 constexpr uint32_t operand_Count = 1024;
-constexpr uint32_t iterations = 1u << 21;
-constexpr int rounds = 7;
+uint32_t iterations = 1u << 21;
+int rounds = 7;
 
 template <class T>
 inline void keep(const T& value) {
   asm volatile("" : : "r,m"(value) : "memory");
 }
 
-// Nanoseconds per call of op(i), the best of several rounds.
+// Nanoseconds per call of op(i), the best of several rounds. Never inlined,
+// so that callgrind counts each timed loop on its own.
 template <class F>
-double time_Ns(F op) {
+__attribute__((noinline)) double time_Ns(F op) {
   double best = 1e30;
   for (int r = 0; r < rounds; ++r) {
     auto t0 = std::chrono::steady_clock::now();
@@ -157,7 +165,10 @@ void print_Rows(uint32_t width, const std::vector<Row>& rows) {
                 r.plain, r.ours / r.plain);
 }
 
-// One width of at most 64 bits against uint64_t.
+// One width of at most 64 bits against uint64_t. Id only makes each width
+// its own instantiation, which callgrind counts apart; the width stays a
+// run-time value, as it is for a user's vectors.
+template <uint32_t Id>
 std::vector<Row> bench_Word(uint32_t width, uint64_t* allocated) {
   const uint64_t mask = width >= 64 ? ~0ull : (1ull << width) - 1;
   const uint32_t half = width / 2;
@@ -215,8 +226,8 @@ std::vector<Row> bench_Word(uint32_t width, uint64_t* allocated) {
   return rows;
 }
 
-// A width above 64 bits against N uint64_t words.
-template <uint32_t N>
+// A width above 64 bits against N uint64_t words; Id as above.
+template <uint32_t N, uint32_t Id>
 std::vector<Row> bench_Words(uint32_t width, uint64_t* allocated) {
   const uint32_t half = width / 2;
   std::vector<KrvBitVec> a, b, ha, hb;
@@ -244,6 +255,23 @@ std::vector<Row> bench_Words(uint32_t width, uint64_t* allocated) {
   std::vector<Row> rows;
   rows.reserve(16);
   uint64_t before = allocations;
+  rows.push_back({"construct", time_Ns([&](uint32_t i) {
+                    KrvBitVec made(v[i], width);
+                    keep(&made);
+                  }),
+                  time_Ns([&](uint32_t i) {
+                    Words<N> made{};
+                    made.w[0] = v[i];
+                    keep(&made);
+                  })});
+  rows.push_back({"copy", time_Ns([&](uint32_t i) {
+                    KrvBitVec copied(a[i]);
+                    keep(&copied);
+                  }),
+                  time_Ns([&](uint32_t i) {
+                    Words<N> copied = x[i];
+                    keep(&copied);
+                  })});
   rows.push_back({"add", time_Ns([&](uint32_t i) { keep(&(a[i] + b[i])); }),
                   time_Ns([&](uint32_t i) { keep(add(x[i], y[i], width)); })});
   rows.push_back({"and", time_Ns([&](uint32_t i) { keep(&(a[i] & b[i])); }),
@@ -256,6 +284,12 @@ std::vector<Row> bench_Words(uint32_t width, uint64_t* allocated) {
                   time_Ns([&](uint32_t i) { keep(shr(x[i], n[i])); })});
   rows.push_back({"compare", time_Ns([&](uint32_t i) { keep(a[i] < b[i]); }),
                   time_Ns([&](uint32_t i) { keep(less(x[i], y[i])); })});
+  rows.push_back({"equal", time_Ns([&](uint32_t i) { keep(a[i] == b[i]); }),
+                  time_Ns([&](uint32_t i) {
+                    bool same = true;
+                    for (uint32_t k = 0; k < N; ++k) same &= x[i].w[k] == y[i].w[k];
+                    keep(same);
+                  })});
   rows.push_back({"range read",
                   time_Ns([&](uint32_t i) {
                     uint32_t from = lo[i] % (half + 1);
@@ -276,15 +310,30 @@ std::vector<Row> bench_Words(uint32_t width, uint64_t* allocated) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    iterations = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
+    rounds = 1;
+  }
   double log_Sum_64 = 0;
   int count_64 = 0;
   uint64_t small_Allocations = 0;
+  uint64_t wide_Allocations = 0;
+  Row worst{"none", 0, 1};
+  uint32_t worst_Width = 0;
   auto report = [&](uint32_t width, const std::vector<Row>& rows, uint64_t allocated) {
     std::printf("%4u-bit heap allocations in the timed loops: %llu\n", width,
                 static_cast<unsigned long long>(allocated));
     print_Rows(width, rows);
-    if (width <= KrvBitVec::inline_Bits) small_Allocations += allocated;
+    if (width <= 96) small_Allocations += allocated;
+    if (width == 128 || width == 256) {
+      wide_Allocations += allocated;
+      for (const Row& r : rows)
+        if (r.ours / r.plain > worst.ours / worst.plain) {
+          worst = r;
+          worst_Width = width;
+        }
+    }
     if (width != 64) return;
     for (const Row& r : rows) {
       log_Sum_64 += std::log(r.ours / r.plain);
@@ -292,15 +341,21 @@ int main() {
     }
   };
   uint64_t allocated = 0;
-  for (uint32_t width : {8u, 32u, 64u}) {
-    std::vector<Row> rows = bench_Word(width, &allocated);
-    report(width, rows, allocated);
-  }
-  std::vector<Row> rows96 = bench_Words<2>(96, &allocated);
+  std::vector<Row> rows8 = bench_Word<8>(8, &allocated);
+  report(8, rows8, allocated);
+  std::vector<Row> rows32 = bench_Word<32>(32, &allocated);
+  report(32, rows32, allocated);
+  std::vector<Row> rows64 = bench_Word<64>(64, &allocated);
+  report(64, rows64, allocated);
+  std::vector<Row> rows96 = bench_Words<2, 96>(96, &allocated);
   report(96, rows96, allocated);
-  std::vector<Row> rows256 = bench_Words<4>(256, &allocated);
+  std::vector<Row> rows128 = bench_Words<2, 128>(128, &allocated);
+  report(128, rows128, allocated);
+  std::vector<Row> rows256 = bench_Words<4, 256>(256, &allocated);
   report(256, rows256, allocated);
   std::printf("heap allocations up to 96 bits: %llu\n", static_cast<unsigned long long>(small_Allocations));
+  std::printf("heap allocations at 128 and 256 bits: %llu\n", static_cast<unsigned long long>(wide_Allocations));
+  std::printf("bitvec_worst_128_256: %.2f (%u-bit %s)\n", worst.ours / worst.plain, worst_Width, worst.name);
   std::printf("bitvec_ratio_64: %.2f\n", std::exp(log_Sum_64 / count_64));
   return 0;
 }

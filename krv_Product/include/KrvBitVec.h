@@ -1,9 +1,10 @@
 // The framework's value type: an unsigned 2-state bit vector of any width.
 //
-// Bit i is bit i % 32 of word i / 32. Vectors of up to 96 bits keep their
+// Bit i is bit i % 32 of word i / 32. Vectors of up to 256 bits keep their
 // words inline and never allocate; wider ones own a heap array. Bits at and
 // above the width are always 0, and so are the inline words beyond the word
-// count, so an inline vector reads as one 128-bit number.
+// count, so an inline vector reads as one 256-bit number (and one of up to
+// 96 bits as one 128-bit number).
 //
 // Binary operators, ~, range reads and Concat return a reference to a
 // temporary from the ring of the result's width (KrvBitVecPool.h): it stays
@@ -64,10 +65,15 @@ constexpr std::array<u128, N> width_Masks() {
 
 }  // namespace krv_bit_vec_detail
 
+#include "KrvBitVecWide.h"
+
 class KrvBitVec {
  public:
-  static constexpr uint32_t inline_Word_Count = 3;
-  static constexpr uint32_t inline_Bits = 96;
+  static constexpr uint32_t inline_Word_Count = 8;
+  static constexpr uint32_t inline_Bits = 256;
+  // Widths up to this are worked on as one 128-bit number and have their own
+  // rings of pre-sized temporaries.
+  static constexpr uint32_t sized_Bits = 96;
   // Widths up to this share a size record; wider vectors own theirs.
   static constexpr uint32_t shared_Size_Max = 320;
 
@@ -280,14 +286,18 @@ class KrvBitVec {
   friend uint32_t& operator%=(uint32_t& v, const KrvBitVec& a);
 
   using u128 = krv_bit_vec_detail::u128;
+  using U256 = krv_bit_vec_detail::U256;
   enum class Op : uint8_t { Or, Xor, And, Add, Sub };
 
   static constexpr std::array<KrvBitVecSize, shared_Size_Max + 1> size_Table =
       krv_bit_vec_detail::size_Table<shared_Size_Max + 1>();
-  static constexpr std::array<u128, inline_Bits + 1> width_Masks = krv_bit_vec_detail::width_Masks<inline_Bits + 1>();
+  static constexpr std::array<u128, sized_Bits + 1> width_Masks = krv_bit_vec_detail::width_Masks<sized_Bits + 1>();
 
   bool is_Inline() const { return size <= inline_Bits; }
   bool both_Inline(const KrvBitVec& b) const { return size <= inline_Bits && b.size <= inline_Bits; }
+  // Up to 96 bits: the 128-bit number paths.
+  bool is_Small() const { return size <= sized_Bits; }
+  bool both_Small(const KrvBitVec& b) const { return size <= sized_Bits && b.size <= sized_Bits; }
   static u128 mask_Of(uint32_t width) { return width_Masks[width]; }
   u128 load() const {
     uint64_t low;
@@ -308,11 +318,20 @@ class KrvBitVec {
   }
   void store64(uint64_t x) { std::memcpy(inline_Words, &x, sizeof x); }
   static uint64_t mask64_Of(uint32_t width) { return static_cast<uint64_t>(width_Masks[width]); }
+  // The same for inline vectors of 97 to 256 bits, as four 64-bit words.
+  U256 load256() const { return krv_bit_vec_detail::load256(inline_Words); }
+  static U256 mask256_Of(uint32_t width) { return krv_bit_vec_detail::mask256(width); }
+  static U256 number256(uint32_t v) { return krv_bit_vec_detail::u256(v); }
+  void store256(const U256& x) { krv_bit_vec_detail::store256(inline_Words, x); }
   KrvBitVec& temp(uint32_t width, const KrvBitVec* other = nullptr) const;
   // The hot path of a result of 1 to 96 bits: a slot of its ring takes x.
   KrvBitVec& sized_Result(uint32_t width, u128 x, const KrvBitVec* other = nullptr) const;
   // The same for 1 to 64 bits: two words to read and write instead of three.
   KrvBitVec& sized_Result64(uint32_t width, uint64_t x, const KrvBitVec* other = nullptr) const;
+  // A result of 97 to 256 bits: a slot of the general ring takes x.
+  KrvBitVec& wide_Result(uint32_t width, const U256& x, const KrvBitVec* other = nullptr) const;
+  // A result of 1 to 256 bits worked out as four words: the ring of its width class.
+  KrvBitVec& any_Result(uint32_t width, const U256& x, const KrvBitVec* other = nullptr) const;
 
   void init_Wide(uint32_t width);
   void release_Storage();
@@ -329,17 +348,22 @@ class KrvBitVec {
   void assign_Wide(uint32_t value);
   KrvBitVec& range_Wide(uint32_t lo, uint32_t hi) const;
   void set_Range_Wide(uint32_t lo, uint32_t hi, const KrvBitVec& value);
+  // Bits lo..hi (hi below the width, inline vectors above 96 bits) take the
+  // low bits of value.
+  void set_Range256(uint32_t lo, uint32_t hi, const U256& value);
   KrvBitVec& concat_Wide(const KrvBitVec& b) const;
   uint32_t divide(uint32_t dividend, uint32_t divisor, bool remainder) const;
   void reverse_Words(uint32_t unit);
   void reverse_Units(uint32_t unit);
   KrvBitVec& assign_Text(const char* text);
 
+  // Width and lock sit between the inline words and the pointers, where
+  // they fill no padding: a vector is one 64-byte cache line.
   uint32_t inline_Words[inline_Word_Count];
-  uint32_t* words;
   uint32_t size;
-  const KrvBitVecSize* size_Rec;
   bool size_Locked = false;
+  uint32_t* words;
+  const KrvBitVecSize* size_Rec;
 };
 
 // A number on the left: | ^ & + - give max(wa, 32) bits (& min(wa, 32)),

@@ -1,5 +1,6 @@
 // The hot paths of KrvBitVec: vectors of up to 96 bits are worked on as one
-// 128-bit number; wider ones take the word loops of the library.
+// 128-bit number, inline vectors of up to 256 bits as four 64-bit words;
+// wider ones take the word loops of the library.
 #ifndef KRV_BIT_VEC_H
 #error "include KrvBitVec.h"
 #endif
@@ -7,60 +8,77 @@
 #ifndef KRV_BIT_VEC_INLINE_H
 #define KRV_BIT_VEC_INLINE_H
 
+// Always inlined: with four paths (64, 96, 256 bits, the word loops) an
+// operator outgrows the compiler's inlining limit, and a call costs more
+// than the operation on a small vector.
+#define KRV_BIT_VEC_HOT inline __attribute__((always_inline))
+
 #include <algorithm>
 
-inline KrvBitVec::KrvBitVec(uint32_t value, uint32_t width)
-    : inline_Words{0, 0, 0}, words(inline_Words), size(width), size_Rec(&size_Table[0]) {
+KRV_BIT_VEC_HOT KrvBitVec::KrvBitVec(uint32_t value, uint32_t width)
+    : inline_Words{}, size(width), words(inline_Words), size_Rec(&size_Table[0]) {
   if (width > inline_Bits) {
     init_Wide(width);
     words[0] = value;
     return;
   }
   size_Rec = &size_Table[width];
-  store(value & mask_Of(width));
+  inline_Words[0] = width < 32 ? value & ((1u << width) - 1) : value;
 }
 
-inline KrvBitVec::KrvBitVec(const KrvBitVec& other)
-    : inline_Words{other.inline_Words[0], other.inline_Words[1], other.inline_Words[2]},
-      words(inline_Words),
-      size(other.size),
-      size_Rec(other.size_Rec) {
+KRV_BIT_VEC_HOT KrvBitVec::KrvBitVec(const KrvBitVec& other)
+    : size(other.size), words(inline_Words), size_Rec(other.size_Rec) {
+  std::memcpy(inline_Words, other.inline_Words, sizeof inline_Words);
   if (!other.is_Inline()) copy_Wide(other);
 }
 
-inline KrvBitVec::~KrvBitVec() {
+KRV_BIT_VEC_HOT KrvBitVec::~KrvBitVec() {
   if (!is_Inline()) release_Storage();
 }
 
-inline KrvBitVec& KrvBitVec::temp(uint32_t width, const KrvBitVec* other) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::temp(uint32_t width, const KrvBitVec* other) const {
   return krv_Bit_Vec_Temps.take(width, this, other);
 }
 
 // The value is worked out before the slot is taken, so that taking it (a
 // store to the ring counter) does not make the compiler read the operands again.
-inline KrvBitVec& KrvBitVec::sized_Result(uint32_t width, u128 x, const KrvBitVec* other) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::sized_Result(uint32_t width, u128 x, const KrvBitVec* other) const {
   KrvBitVec& r = krv_Bit_Vec_Temps.take_Sized(width, this, other);
   r.store(x);
   return r;
 }
 
-inline KrvBitVec& KrvBitVec::sized_Result64(uint32_t width, uint64_t x, const KrvBitVec* other) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::sized_Result64(uint32_t width, uint64_t x, const KrvBitVec* other) const {
   KrvBitVec& r = krv_Bit_Vec_Temps.take_Sized(width, this, other);
   r.store64(x);
   return r;
 }
 
-inline KrvBitVec& KrvBitVec::operator=(const KrvBitVec& other) {
-  if (!both_Inline(other)) {
-    assign_Wide(other);
-  } else {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::wide_Result(uint32_t width, const U256& x, const KrvBitVec* other) const {
+  KrvBitVec& r = krv_Bit_Vec_Temps.take_Wide(width, this, other);
+  r.store256(x);
+  return r;
+}
+
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::any_Result(uint32_t width, const U256& x, const KrvBitVec* other) const {
+  if (width <= 64) return sized_Result64(width, x.w[0], other);
+  if (width <= sized_Bits) return sized_Result(width, x.w[0] | static_cast<u128>(x.w[1]) << 64, other);
+  return wide_Result(width, x, other);
+}
+
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator=(const KrvBitVec& other) {
+  if (both_Small(other)) {
     store(other.load() & mask_Of(size));
+  } else if (both_Inline(other)) {
+    store256(other.load256() & krv_bit_vec_detail::mask256(size));
+  } else {
+    assign_Wide(other);
   }
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator=(uint32_t value) {
-  if (!is_Inline()) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator=(uint32_t value) {
+  if (!is_Small()) {
     assign_Wide(value);
   } else {
     store(value & mask_Of(size));
@@ -68,7 +86,7 @@ inline KrvBitVec& KrvBitVec::operator=(uint32_t value) {
   return *this;
 }
 
-inline bool KrvBitVec::GetBit(uint32_t i) const {
+KRV_BIT_VEC_HOT bool KrvBitVec::GetBit(uint32_t i) const {
   if (i >= size) {
     index_Error(i);
     return false;
@@ -76,7 +94,7 @@ inline bool KrvBitVec::GetBit(uint32_t i) const {
   return (words[i / 32] >> (i % 32)) & 1u;
 }
 
-inline void KrvBitVec::SetBit(uint32_t i, bool value) {
+KRV_BIT_VEC_HOT void KrvBitVec::SetBit(uint32_t i, bool value) {
   if (i >= size) {
     index_Error(i);
     return;
@@ -85,15 +103,16 @@ inline void KrvBitVec::SetBit(uint32_t i, bool value) {
   words[i / 32] = value ? words[i / 32] | bit : words[i / 32] & ~bit;
 }
 
-inline KrvBitVec& KrvBitVec::GetRange(uint32_t a, uint32_t b) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::GetRange(uint32_t a, uint32_t b) const {
   uint32_t lo = std::min(a, b), hi = std::max(a, b);
   uint32_t width = hi - lo + 1;
   if (hi < size && size <= 64) return sized_Result64(width, (load64() >> lo) & mask64_Of(width));
   if (hi >= size || !is_Inline()) return range_Wide(lo, hi);
+  if (!is_Small()) return any_Result(width, shift_Right(load256(), lo) & krv_bit_vec_detail::mask256(width));
   return sized_Result(width, (load() >> lo) & mask_Of(width));
 }
 
-inline void KrvBitVec::SetRange(uint32_t a, uint32_t b, uint32_t value) {
+KRV_BIT_VEC_HOT void KrvBitVec::SetRange(uint32_t a, uint32_t b, uint32_t value) {
   uint32_t lo = std::min(a, b), hi = std::max(a, b);
   if (hi < size && size <= 64) {
     uint64_t field = mask64_Of(hi - lo + 1) << lo;
@@ -104,289 +123,351 @@ inline void KrvBitVec::SetRange(uint32_t a, uint32_t b, uint32_t value) {
     set_Range_Wide(lo, hi, KrvBitVec(value, 32));
     return;
   }
+  if (!is_Small()) {
+    set_Range256(lo, hi, krv_bit_vec_detail::u256(value));
+    return;
+  }
   u128 field = mask_Of(hi - lo + 1) << lo;
   store((load() & ~field) | ((static_cast<u128>(value) << lo) & field));
 }
 
-inline void KrvBitVec::SetRange(uint32_t a, uint32_t b, const KrvBitVec& value) {
+KRV_BIT_VEC_HOT void KrvBitVec::set_Range256(uint32_t lo, uint32_t hi, const U256& value) {
+  uint32_t width = hi - lo + 1;
+  if (width > 64) {
+    U256 field = krv_bit_vec_detail::mask256(width);
+    store256((load256() & ~shift_Left(field, lo)) | shift_Left(value & field, lo));
+    return;
+  }
+  // Two of the 64-bit words at most; the second only when the range reaches
+  // into it, so below 256 bits.
+  uint32_t* at = inline_Words + lo / 64 * 2;
+  uint32_t s = lo % 64;
+  u128 field = static_cast<u128>(~0ull >> (64 - width)) << s;
+  u128 bits = (static_cast<u128>(value.w[0]) << s) & field;
+  uint64_t x[2];
+  std::memcpy(&x[0], at, sizeof x[0]);
+  x[0] = (x[0] & ~static_cast<uint64_t>(field)) | static_cast<uint64_t>(bits);
+  std::memcpy(at, &x[0], sizeof x[0]);
+  if (static_cast<uint64_t>(field >> 64) == 0) return;
+  std::memcpy(&x[1], at + 2, sizeof x[1]);
+  x[1] = (x[1] & ~static_cast<uint64_t>(field >> 64)) | static_cast<uint64_t>(bits >> 64);
+  std::memcpy(at + 2, &x[1], sizeof x[1]);
+}
+
+KRV_BIT_VEC_HOT void KrvBitVec::SetRange(uint32_t a, uint32_t b, const KrvBitVec& value) {
   uint32_t lo = std::min(a, b), hi = std::max(a, b);
   if (hi >= size || !both_Inline(value)) {
     set_Range_Wide(lo, hi, value);
+    return;
+  }
+  if (!both_Small(value)) {
+    set_Range256(lo, hi, value.load256());
     return;
   }
   u128 field = mask_Of(hi - lo + 1) << lo;
   store((load() & ~field) | ((value.load() << lo) & field));
 }
 
-inline KrvBitVecBitRef& KrvBitVec::operator[](uint32_t i) { return krv_Bit_Vec_Refs.bit(this, i); }
-inline const KrvBitVecBitRef& KrvBitVec::operator[](uint32_t i) const {
+KRV_BIT_VEC_HOT KrvBitVecBitRef& KrvBitVec::operator[](uint32_t i) { return krv_Bit_Vec_Refs.bit(this, i); }
+KRV_BIT_VEC_HOT const KrvBitVecBitRef& KrvBitVec::operator[](uint32_t i) const {
   return krv_Bit_Vec_Refs.bit(const_cast<KrvBitVec*>(this), i);
 }
-inline KrvBitVecRangeRef& KrvBitVec::operator()(uint32_t a, uint32_t b) { return krv_Bit_Vec_Refs.range(this, a, b); }
-inline const KrvBitVecRangeRef& KrvBitVec::operator()(uint32_t a, uint32_t b) const {
+KRV_BIT_VEC_HOT KrvBitVecRangeRef& KrvBitVec::operator()(uint32_t a, uint32_t b) { return krv_Bit_Vec_Refs.range(this, a, b); }
+KRV_BIT_VEC_HOT const KrvBitVecRangeRef& KrvBitVec::operator()(uint32_t a, uint32_t b) const {
   return krv_Bit_Vec_Refs.range(const_cast<KrvBitVec*>(this), a, b);
 }
-inline KrvBitVecFormat& KrvBitVec::Format(uint32_t mode) const {
+KRV_BIT_VEC_HOT KrvBitVecFormat& KrvBitVec::Format(uint32_t mode) const {
   return krv_Bit_Vec_Refs.format(const_cast<KrvBitVec*>(this), mode);
 }
 
-inline KrvBitVec& KrvBitVec::Concat(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::Concat(const KrvBitVec& b) const {
   // Counted in 64 bits: a sum within the inline words means both operands are inline.
   uint64_t width = uint64_t{size} + b.size;
   if (width - 1 >= inline_Bits) return concat_Wide(b);
+  // b.size 0 leaves b empty; a shift by 256 is not a shift.
+  if (width > sized_Bits)
+    return wide_Result(static_cast<uint32_t>(width),
+                       b.size == 0 ? load256() : load256() | shift_Left(b.load256(), size), &b);
   // At 64 bits b is empty, and a shift by 0 keeps it so.
   if (width <= 64) return sized_Result64(static_cast<uint32_t>(width), load64() | b.load64() << (size & 63), &b);
   return sized_Result(static_cast<uint32_t>(width), load() | b.load() << size, &b);
 }
 
 // Vector operands. Results of up to 64 bits are worked on as one 64-bit
-// number, up to 96 bits as a 128-bit one; one unsigned compare also sends
-// width 0 (whose ring holds 32-bit vectors) to the word loops.
+// number, up to 96 bits as a 128-bit one, up to 256 bits as four 64-bit
+// words; one unsigned compare also sends width 0 (whose ring holds 32-bit
+// vectors) to the word loops.
 
-inline KrvBitVec& KrvBitVec::operator|(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator|(const KrvBitVec& b) const {
   uint32_t width = std::max(size, b.size);
   if (width - 1 < 64) return sized_Result64(width, load64() | b.load64(), &b);
-  if (width - 1 >= inline_Bits) return combine_Wide(Op::Or, b);
-  return sized_Result(width, load() | b.load(), &b);
+  if (width - 1 < sized_Bits) return sized_Result(width, load() | b.load(), &b);
+  if (width - 1 < inline_Bits) return wide_Result(width, load256() | b.load256(), &b);
+  return combine_Wide(Op::Or, b);
 }
 
-inline KrvBitVec& KrvBitVec::operator^(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator^(const KrvBitVec& b) const {
   uint32_t width = std::max(size, b.size);
   if (width - 1 < 64) return sized_Result64(width, load64() ^ b.load64(), &b);
-  if (width - 1 >= inline_Bits) return combine_Wide(Op::Xor, b);
-  return sized_Result(width, load() ^ b.load(), &b);
+  if (width - 1 < sized_Bits) return sized_Result(width, load() ^ b.load(), &b);
+  if (width - 1 < inline_Bits) return wide_Result(width, load256() ^ b.load256(), &b);
+  return combine_Wide(Op::Xor, b);
 }
 
-inline KrvBitVec& KrvBitVec::operator&(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator&(const KrvBitVec& b) const {
   uint32_t width = std::min(size, b.size);
   uint32_t wider = std::max(size, b.size);
   if (width == 0 || wider > inline_Bits) return combine_Wide(Op::And, b);
   // Only the narrower operand's bits can survive.
   if (width <= 64) return sized_Result64(width, load64() & b.load64(), &b);
-  return sized_Result(width, load() & b.load(), &b);
+  if (wider <= sized_Bits) return sized_Result(width, load() & b.load(), &b);
+  return any_Result(width, load256() & b.load256(), &b);
 }
 
-inline KrvBitVec& KrvBitVec::operator+(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator+(const KrvBitVec& b) const {
   uint32_t wider = std::max(size, b.size);
   if (wider <= 64) return sized_Result64(std::max(wider, 32u), (load64() + b.load64()) & mask64_Of(size), &b);
-  if (wider > inline_Bits) return combine_Wide(Op::Add, b);
-  return sized_Result(wider, (load() + b.load()) & mask_Of(size), &b);
+  if (wider <= sized_Bits) return sized_Result(wider, (load() + b.load()) & mask_Of(size), &b);
+  if (wider <= inline_Bits) return wide_Result(wider, (load256() + b.load256()) & mask256_Of(size), &b);
+  return combine_Wide(Op::Add, b);
 }
 
-inline KrvBitVec& KrvBitVec::operator-(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator-(const KrvBitVec& b) const {
   uint32_t wider = std::max(size, b.size);
   if (wider <= 64) return sized_Result64(std::max(wider, 32u), (load64() - b.load64()) & mask64_Of(size), &b);
-  if (wider > inline_Bits) return combine_Wide(Op::Sub, b);
-  return sized_Result(wider, (load() - b.load()) & mask_Of(size), &b);
+  if (wider <= sized_Bits) return sized_Result(wider, (load() - b.load()) & mask_Of(size), &b);
+  if (wider <= inline_Bits) return wide_Result(wider, (load256() - b.load256()) & mask256_Of(size), &b);
+  return combine_Wide(Op::Sub, b);
 }
 
-inline KrvBitVec& KrvBitVec::operator*(const KrvBitVec& b) const { return *this * b.ToUint(); }
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator*(const KrvBitVec& b) const { return *this * b.ToUint(); }
 
-inline KrvBitVec& KrvBitVec::operator~() const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator~() const {
   if (size == 0) return temp(0) = 0u;
   if (size <= 64) return sized_Result64(size, ~load64() & mask64_Of(size));
-  if (!is_Inline()) {
-    KrvBitVec& r = temp(size);
-    r = *this;
-    return r.Invert();
-  }
-  return sized_Result(size, ~load() & mask_Of(size));
+  if (size <= sized_Bits) return sized_Result(size, ~load() & mask_Of(size));
+  if (size <= inline_Bits) return wide_Result(size, ~load256() & mask256_Of(size));
+  KrvBitVec& r = temp(size);
+  r = *this;
+  return r.Invert();
 }
 
 // Number operands: the number counts as a 32-bit vector.
 
-inline KrvBitVec& KrvBitVec::operator|(uint32_t v) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator|(uint32_t v) const {
   if (size <= 64) return sized_Result64(std::max(size, 32u), load64() | v);
-  if (!is_Inline()) return combine_Wide(Op::Or, KrvBitVec(v, 32));
-  return sized_Result(size, load() | v);
+  if (size <= sized_Bits) return sized_Result(size, load() | v);
+  if (size <= inline_Bits) return wide_Result(size, load256() | number256(v));
+  return combine_Wide(Op::Or, KrvBitVec(v, 32));
 }
 
-inline KrvBitVec& KrvBitVec::operator^(uint32_t v) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator^(uint32_t v) const {
   if (size <= 64) return sized_Result64(std::max(size, 32u), load64() ^ v);
-  if (!is_Inline()) return combine_Wide(Op::Xor, KrvBitVec(v, 32));
-  return sized_Result(size, load() ^ v);
+  if (size <= sized_Bits) return sized_Result(size, load() ^ v);
+  if (size <= inline_Bits) return wide_Result(size, load256() ^ number256(v));
+  return combine_Wide(Op::Xor, KrvBitVec(v, 32));
 }
 
-inline KrvBitVec& KrvBitVec::operator&(uint32_t v) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator&(uint32_t v) const {
   if (size == 0) return temp(0) = 0u;
   return sized_Result64(std::min(size, 32u), words[0] & v);
 }
 
-inline KrvBitVec& KrvBitVec::operator+(uint32_t v) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator+(uint32_t v) const {
   if (size <= 64) return sized_Result64(std::max(size, 32u), (load64() + v) & mask64_Of(size));
-  if (!is_Inline()) return combine_Wide(Op::Add, KrvBitVec(v, 32));
-  return sized_Result(size, (load() + v) & mask_Of(size));
+  if (size <= sized_Bits) return sized_Result(size, (load() + v) & mask_Of(size));
+  if (size <= inline_Bits) return wide_Result(size, (load256() + number256(v)) & mask256_Of(size));
+  return combine_Wide(Op::Add, KrvBitVec(v, 32));
 }
 
-inline KrvBitVec& KrvBitVec::operator-(uint32_t v) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator-(uint32_t v) const {
   if (size == 0) return temp(0) = 0u;
   if (size <= 64) return sized_Result64(size, (load64() - v) & mask64_Of(size));
-  if (!is_Inline()) return combine_Wide(Op::Sub, KrvBitVec(v, 32));
-  return sized_Result(size, (load() - v) & mask_Of(size));
+  if (size <= sized_Bits) return sized_Result(size, (load() - v) & mask_Of(size));
+  if (size <= inline_Bits) return wide_Result(size, (load256() - number256(v)) & mask256_Of(size));
+  return combine_Wide(Op::Sub, KrvBitVec(v, 32));
 }
 
-inline KrvBitVec& KrvBitVec::operator*(uint32_t v) const { return sized_Result64(32, words[0] * v); }
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator*(uint32_t v) const { return sized_Result64(32, words[0] * v); }
 
 // Width 0 takes the slow way too: its 32-bit slot shifts a 0.
-inline KrvBitVec& KrvBitVec::operator<<(uint32_t n) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator<<(uint32_t n) const {
   if (size - 1 < 64) return sized_Result64(size, n >= size ? 0 : (load64() << n) & mask64_Of(size));
-  if (size - 1 >= inline_Bits) {
-    KrvBitVec& r = temp(size);
-    r = *this;
-    r.shift_Left_Wide(n);
-    return r;
-  }
-  return sized_Result(size, n >= size ? 0 : (load() << n) & mask_Of(size));
+  if (size - 1 < sized_Bits) return sized_Result(size, n >= size ? 0 : (load() << n) & mask_Of(size));
+  if (size - 1 < inline_Bits)
+    return wide_Result(size, n >= size ? U256{} : shift_Left(load256(), n) & mask256_Of(size));
+  KrvBitVec& r = temp(size);
+  r = *this;
+  r.shift_Left_Wide(n);
+  return r;
 }
 
-inline KrvBitVec& KrvBitVec::operator>>(uint32_t n) const {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator>>(uint32_t n) const {
   if (size - 1 < 64) return sized_Result64(size, n >= size ? 0 : load64() >> n);
-  if (size - 1 >= inline_Bits) {
-    KrvBitVec& r = temp(size);
-    r = *this;
-    r.shift_Right_Wide(n);
-    return r;
-  }
-  return sized_Result(size, n >= size ? 0 : load() >> n);
+  if (size - 1 < sized_Bits) return sized_Result(size, n >= size ? 0 : load() >> n);
+  if (size - 1 < inline_Bits) return wide_Result(size, n >= size ? U256{} : shift_Right(load256(), n));
+  KrvBitVec& r = temp(size);
+  r = *this;
+  r.shift_Right_Wide(n);
+  return r;
 }
 
 // Compound assignments.
 
-inline KrvBitVec& KrvBitVec::operator|=(const KrvBitVec& b) {
-  if (!both_Inline(b)) {
-    combine_Assign_Wide(Op::Or, b);
-  } else {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator|=(const KrvBitVec& b) {
+  if (both_Small(b)) {
     store((load() | b.load()) & mask_Of(size));
+  } else if (both_Inline(b)) {
+    store256((load256() | b.load256()) & mask256_Of(size));
+  } else {
+    combine_Assign_Wide(Op::Or, b);
   }
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator^=(const KrvBitVec& b) {
-  if (!both_Inline(b)) {
-    combine_Assign_Wide(Op::Xor, b);
-  } else {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator^=(const KrvBitVec& b) {
+  if (both_Small(b)) {
     store((load() ^ b.load()) & mask_Of(size));
+  } else if (both_Inline(b)) {
+    store256((load256() ^ b.load256()) & mask256_Of(size));
+  } else {
+    combine_Assign_Wide(Op::Xor, b);
   }
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator&=(const KrvBitVec& b) {
-  if (!both_Inline(b)) {
-    combine_Assign_Wide(Op::And, b);
-  } else {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator&=(const KrvBitVec& b) {
+  if (both_Small(b)) {
     store(load() & b.load());
+  } else if (both_Inline(b)) {
+    store256(load256() & b.load256());
+  } else {
+    combine_Assign_Wide(Op::And, b);
   }
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator+=(const KrvBitVec& b) {
-  if (!both_Inline(b)) {
-    combine_Assign_Wide(Op::Add, b);
-  } else {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator+=(const KrvBitVec& b) {
+  if (both_Small(b)) {
     store((load() + b.load()) & mask_Of(size));
-  }
-  return *this;
-}
-
-inline KrvBitVec& KrvBitVec::operator-=(const KrvBitVec& b) {
-  if (!both_Inline(b)) {
-    combine_Assign_Wide(Op::Sub, b);
+  } else if (both_Inline(b)) {
+    store256((load256() + b.load256()) & mask256_Of(size));
   } else {
-    store((load() - b.load()) & mask_Of(size));
+    combine_Assign_Wide(Op::Add, b);
   }
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator|=(uint32_t v) {
-  if (!is_Inline()) return *this |= KrvBitVec(v, 32);
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator-=(const KrvBitVec& b) {
+  if (both_Small(b)) {
+    store((load() - b.load()) & mask_Of(size));
+  } else if (both_Inline(b)) {
+    store256((load256() - b.load256()) & mask256_Of(size));
+  } else {
+    combine_Assign_Wide(Op::Sub, b);
+  }
+  return *this;
+}
+
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator|=(uint32_t v) {
+  if (!is_Small()) return *this |= KrvBitVec(v, 32);
   store((load() | v) & mask_Of(size));
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator^=(uint32_t v) {
-  if (!is_Inline()) return *this ^= KrvBitVec(v, 32);
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator^=(uint32_t v) {
+  if (!is_Small()) return *this ^= KrvBitVec(v, 32);
   store((load() ^ v) & mask_Of(size));
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator&=(uint32_t v) {
-  if (!is_Inline()) return *this &= KrvBitVec(v, 32);
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator&=(uint32_t v) {
+  if (!is_Small()) return *this &= KrvBitVec(v, 32);
   store(load() & v);
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator+=(uint32_t v) {
-  if (!is_Inline()) return *this += KrvBitVec(v, 32);
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator+=(uint32_t v) {
+  if (!is_Small()) return *this += KrvBitVec(v, 32);
   store((load() + v) & mask_Of(size));
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator-=(uint32_t v) {
-  if (!is_Inline()) return *this -= KrvBitVec(v, 32);
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator-=(uint32_t v) {
+  if (!is_Small()) return *this -= KrvBitVec(v, 32);
   store((load() - v) & mask_Of(size));
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator*=(uint32_t v) {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator*=(uint32_t v) {
   if (size > 0) words[0] = (words[0] * v) & (size < 32 ? static_cast<uint32_t>(mask_Of(size)) : ~0u);
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator<<=(uint32_t n) {
-  if (!is_Inline()) {
-    shift_Left_Wide(n);
-  } else {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator<<=(uint32_t n) {
+  if (is_Small()) {
     store(n >= size ? 0 : (load() << n) & mask_Of(size));
+  } else if (is_Inline()) {
+    store256(n >= size ? U256{} : shift_Left(load256(), n) & mask256_Of(size));
+  } else {
+    shift_Left_Wide(n);
   }
   return *this;
 }
 
-inline KrvBitVec& KrvBitVec::operator>>=(uint32_t n) {
-  if (!is_Inline()) {
-    shift_Right_Wide(n);
-  } else {
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator>>=(uint32_t n) {
+  if (is_Small()) {
     store(n >= size ? 0 : load() >> n);
+  } else if (is_Inline()) {
+    store256(n >= size ? U256{} : shift_Right(load256(), n));
+  } else {
+    shift_Right_Wide(n);
   }
   return *this;
 }
 
 // Compares.
 
-inline bool KrvBitVec::operator==(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT bool KrvBitVec::operator==(const KrvBitVec& b) const {
   uint32_t wider = std::max(size, b.size);
   if (wider <= 64) return load64() == b.load64();
-  if (wider > inline_Bits) return compare_Wide(b) == 0;
-  return load() == b.load();
+  if (wider <= sized_Bits) return load() == b.load();
+  if (wider <= inline_Bits) return load256() == b.load256();
+  return compare_Wide(b) == 0;
 }
 
-inline bool KrvBitVec::operator<(const KrvBitVec& b) const {
+KRV_BIT_VEC_HOT bool KrvBitVec::operator<(const KrvBitVec& b) const {
   uint32_t wider = std::max(size, b.size);
   if (wider <= 64) return load64() < b.load64();
-  if (wider > inline_Bits) return compare_Wide(b) < 0;
-  return load() < b.load();
+  if (wider <= sized_Bits) return load() < b.load();
+  if (wider <= inline_Bits) return load256() < b.load256();
+  return compare_Wide(b) < 0;
 }
 
-inline bool KrvBitVec::operator==(uint32_t v) const {
-  if (!is_Inline()) return compare_Wide(KrvBitVec(v, 32)) == 0;
-  return load() == v;
+KRV_BIT_VEC_HOT bool KrvBitVec::operator==(uint32_t v) const {
+  if (is_Small()) return load() == v;
+  if (is_Inline()) return !above64(load256()) && load64() == v;
+  return compare_Wide(KrvBitVec(v, 32)) == 0;
 }
 
-inline bool KrvBitVec::operator<(uint32_t v) const {
-  if (!is_Inline()) return compare_Wide(KrvBitVec(v, 32)) < 0;
-  return load() < v;
+KRV_BIT_VEC_HOT bool KrvBitVec::operator<(uint32_t v) const {
+  if (is_Small()) return load() < v;
+  if (is_Inline()) return !above64(load256()) && load64() < v;
+  return compare_Wide(KrvBitVec(v, 32)) < 0;
 }
 
-inline bool KrvBitVec::operator>(uint32_t v) const {
-  if (!is_Inline()) return compare_Wide(KrvBitVec(v, 32)) > 0;
-  return load() > v;
+KRV_BIT_VEC_HOT bool KrvBitVec::operator>(uint32_t v) const {
+  if (is_Small()) return load() > v;
+  if (is_Inline()) return above64(load256()) || load64() > v;
+  return compare_Wide(KrvBitVec(v, 32)) > 0;
 }
 
 // A number on the left.
 
-inline KrvBitVec& operator|(uint32_t v, const KrvBitVec& a) { return a | v; }
-inline KrvBitVec& operator^(uint32_t v, const KrvBitVec& a) { return a ^ v; }
-inline KrvBitVec& operator&(uint32_t v, const KrvBitVec& a) { return a & v; }
-inline KrvBitVec& operator+(uint32_t v, const KrvBitVec& a) { return a + v; }
-inline KrvBitVec& operator*(uint32_t v, const KrvBitVec& a) { return a * v; }
+KRV_BIT_VEC_HOT KrvBitVec& operator|(uint32_t v, const KrvBitVec& a) { return a | v; }
+KRV_BIT_VEC_HOT KrvBitVec& operator^(uint32_t v, const KrvBitVec& a) { return a ^ v; }
+KRV_BIT_VEC_HOT KrvBitVec& operator&(uint32_t v, const KrvBitVec& a) { return a & v; }
+KRV_BIT_VEC_HOT KrvBitVec& operator+(uint32_t v, const KrvBitVec& a) { return a + v; }
+KRV_BIT_VEC_HOT KrvBitVec& operator*(uint32_t v, const KrvBitVec& a) { return a * v; }
 
 #endif

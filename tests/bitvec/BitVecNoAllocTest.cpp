@@ -1,4 +1,4 @@
-// Bit vectors of up to 96 bits never touch the heap: this binary counts every
+// Bit vectors of up to 256 bits never touch the heap: this binary counts every
 // allocation of the process and runs each operation family on such vectors.
 #include <gtest/gtest.h>
 
@@ -89,13 +89,27 @@ uint64_t exercise(uint32_t width) {
   return sum;
 }
 
-TEST_F(BitVecNoAllocTest, EveryOperationUpTo96BitsStaysOffTheHeap) {
+TEST_F(BitVecNoAllocTest, EveryOperationUpTo256BitsStaysOffTheHeap) {
   uint64_t sum = 0;
-  for (uint32_t width : {1u, 2u, 7u, 8u, 31u, 32u, 33u, 48u, 63u, 64u, 65u, 80u, 95u, 96u}) {
+  for (uint32_t width : {1u,   2u,   7u,   8u,   31u,  32u,  33u,  48u,  63u,  64u,  65u,  80u,  95u,  96u, 97u,
+                         100u, 127u, 128u, 129u, 160u, 191u, 192u, 193u, 200u, 224u, 250u, 255u, 256u}) {
     uint64_t count = allocations_Of([&] { sum += exercise(width); });
     EXPECT_EQ(count, 0u) << "width " << width;
   }
   EXPECT_NE(sum, 0u);
+}
+
+// A general temporary that last held a result wider than 256 bits goes back
+// to its inline words, without an allocation, for a narrower result.
+TEST_F(BitVecNoAllocTest, AGeneralTemporaryLeavesTheHeapForANarrowerResult) {
+  KrvBitVec huge(1, 300), a(3, 200), b(5, 200);
+  for (int i = 0; i < 8; ++i) static_cast<void>(huge | huge);
+  uint64_t sum = 0;
+  EXPECT_EQ(allocations_Of([&] {
+              for (int i = 0; i < 8; ++i) sum += (a ^ b).ToUint() + (a + b).GetSize();
+            }),
+            0u);
+  EXPECT_EQ(sum, 8u * (6 + 200));
 }
 
 // Text of small vectors allocates only while its shared buffers first grow.
@@ -121,9 +135,10 @@ TEST_F(BitVecNoAllocTest, TextOfSmallVectorsReusesItsBuffers) {
   EXPECT_GT(length, 0u);
 }
 
-// The count is real: a vector of 97 bits and more owns a heap array.
+// The count is real: a vector of 257 bits and more owns a heap array.
 TEST_F(BitVecNoAllocTest, AWideVectorIsCounted) {
-  EXPECT_GE(allocations_Of([] { KrvBitVec wide(1, 97); }), 1u);
+  EXPECT_EQ(allocations_Of([] { KrvBitVec inline_Vec(1, 256); }), 0u);
+  EXPECT_GE(allocations_Of([] { KrvBitVec wide(1, 257); }), 1u);
 }
 
 }  // namespace

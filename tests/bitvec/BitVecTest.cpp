@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -540,6 +542,135 @@ TEST(BitVec, RandomizeLimitsEveryWord) {
   }
   KrvBitVec narrow(0, 5);
   for (int i = 0; i < 50; ++i) EXPECT_LT(narrow.Randomize(0, 0xFFFFFFFF).ToUint(), 32u);
+}
+
+// A model of one bit per element, independent of the word paths, for the
+// operators on inline vectors of 97 to 256 bits (worked on as four 64-bit
+// words) and across their borders at 96 and 256 bits.
+using Bits = std::vector<uint8_t>;
+
+Bits bits_Of(const KrvBitVec& v) {
+  Bits b(v.GetSize());
+  for (uint32_t i = 0; i < b.size(); ++i) b[i] = (v.GetWords()[i / 32] >> (i % 32)) & 1u;
+  return b;
+}
+
+uint8_t bit_At(const Bits& b, uint64_t i) { return i < b.size() ? b[i] : 0; }
+
+Bits resized(Bits b, uint32_t width) {
+  b.resize(width, 0);
+  return b;
+}
+
+template <class F>
+Bits each_Bit(const Bits& x, const Bits& y, uint32_t width, F f) {
+  Bits r(width);
+  for (uint32_t i = 0; i < width; ++i) r[i] = f(bit_At(x, i), bit_At(y, i));
+  return r;
+}
+
+// x + y, or x - y, modulo 2^keep, in a result of `width` bits.
+Bits sum_Bits(const Bits& x, const Bits& y, uint32_t width, uint32_t keep, bool sub) {
+  Bits r(width);
+  unsigned carry = sub;
+  for (uint32_t i = 0; i < width; ++i) {
+    unsigned s = bit_At(x, i) + (bit_At(y, i) ^ sub) + carry;
+    r[i] = i < keep ? s & 1u : 0;
+    carry = s >> 1;
+  }
+  return r;
+}
+
+int compare_Bits(const Bits& x, const Bits& y) {
+  for (uint64_t i = std::max(x.size(), y.size()); i-- > 0;)
+    if (bit_At(x, i) != bit_At(y, i)) return bit_At(x, i) ? 1 : -1;
+  return 0;
+}
+
+TEST(BitVec, WideInlineOperatorsAgreeWithABitModel) {
+  std::mt19937 rng(29);
+  auto random_Vec = [&](uint32_t width) {
+    Words w(10);
+    for (uint32_t& x : w) x = rng();
+    return make(width, w);
+  };
+  auto check = [](const KrvBitVec& got, const Bits& want) {
+    EXPECT_EQ(bits_Of(got), want);
+    if (got.GetSize() <= KrvBitVec::inline_Bits)
+      for (uint32_t i = got.GetWordCount(); i < KrvBitVec::inline_Word_Count; ++i) EXPECT_EQ(got.GetWords()[i], 0u);
+  };
+  auto orb = [](uint8_t p, uint8_t q) { return p | q; };
+  auto xorb = [](uint8_t p, uint8_t q) { return p ^ q; };
+  auto andb = [](uint8_t p, uint8_t q) { return p & q; };
+  const std::pair<uint32_t, uint32_t> pairs[] = {{97, 97},  {128, 128}, {256, 256}, {200, 130}, {130, 256}, {256, 40},
+                                                 {40, 200}, {160, 64},  {255, 1},   {129, 300}, {96, 97},   {257, 256}};
+  for (auto [wa, wb] : pairs) {
+    for (int trial = 0; trial < 4; ++trial) {
+      SCOPED_TRACE(std::to_string(wa) + " and " + std::to_string(wb) + ", trial " + std::to_string(trial));
+      KrvBitVec a = random_Vec(wa), b = random_Vec(wb);
+      if (trial == 1) b = a;
+      uint32_t v = trial == 2 ? 0 : rng();
+      if (trial == 3) a = v;
+      Bits x = bits_Of(a), y = bits_Of(b), n = bits_Of(KrvBitVec(v, 32));
+      uint32_t wide = std::max(wa, wb), narrow = std::min(wa, wb), sum_Width = std::max(wide, 32u);
+      check(a | b, each_Bit(x, y, wide, orb));
+      check(a ^ b, each_Bit(x, y, wide, xorb));
+      check(a & b, each_Bit(x, y, narrow, andb));
+      check(a + b, sum_Bits(x, y, sum_Width, wa, false));
+      check(a - b, sum_Bits(x, y, sum_Width, wa, true));
+      check(~a, each_Bit(x, x, wa, [](uint8_t p, uint8_t) { return p ^ 1; }));
+      check(a | v, each_Bit(x, n, std::max(wa, 32u), orb));
+      check(a ^ v, each_Bit(x, n, std::max(wa, 32u), xorb));
+      check(a + v, sum_Bits(x, n, std::max(wa, 32u), wa, false));
+      check(a - v, sum_Bits(x, n, wa, wa, true));
+      EXPECT_EQ(a == b, compare_Bits(x, y) == 0);
+      EXPECT_EQ(a < b, compare_Bits(x, y) < 0);
+      EXPECT_EQ(a > b, compare_Bits(x, y) > 0);
+      EXPECT_EQ(a == v, compare_Bits(x, n) == 0);
+      EXPECT_EQ(a < v, compare_Bits(x, n) < 0);
+      EXPECT_EQ(a > v, compare_Bits(x, n) > 0);
+      for (uint32_t count : {0u, 1u, 31u, 32u, 63u, 64u, 65u, 127u, 128u, 200u, wa - 1, wa, wa + 5}) {
+        SCOPED_TRACE("shift by " + std::to_string(count));
+        Bits left(wa), right(wa);
+        for (uint32_t i = 0; i < wa; ++i) {
+          left[i] = i >= count ? x[i - count] : 0;
+          right[i] = bit_At(x, uint64_t{i} + count);
+        }
+        check(a << count, left);
+        check(a >> count, right);
+        KrvBitVec in_Place(a);
+        check(in_Place <<= count, left);
+        in_Place = a;
+        check(in_Place >>= count, right);
+      }
+      uint32_t lo = rng() % wa, hi = lo + rng() % (wa - lo);
+      check(a.GetRange(hi, lo), Bits(x.begin() + lo, x.begin() + hi + 1));
+      Bits written = x;
+      for (uint32_t i = lo; i <= hi; ++i) written[i] = bit_At(n, i - lo);
+      KrvBitVec c(a);
+      c.SetRange(lo, hi, v);
+      check(c, written);
+      for (uint32_t i = lo; i <= hi; ++i) written[i] = bit_At(y, i - lo);
+      c = a;
+      c(hi, lo) = b;
+      check(c, written);
+      Bits joined = x;
+      joined.insert(joined.end(), y.begin(), y.end());
+      check(a.Concat(b), joined);
+      c = a;
+      check(c |= b, resized(each_Bit(x, y, wide, orb), wa));
+      c = a;
+      check(c ^= b, resized(each_Bit(x, y, wide, xorb), wa));
+      c = a;
+      check(c &= b, resized(each_Bit(x, y, narrow, andb), wa));
+      c = a;
+      check(c += b, resized(sum_Bits(x, y, sum_Width, wa, false), wa));
+      c = a;
+      check(c -= b, resized(sum_Bits(x, y, sum_Width, wa, true), wa));
+      c = b;
+      check(c, resized(y, wa));
+    }
+  }
 }
 
 }  // namespace

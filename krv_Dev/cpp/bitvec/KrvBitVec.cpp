@@ -47,10 +47,8 @@ void KrvBitVec::copy_Wide(const KrvBitVec& other) {
 }
 
 KrvBitVec::KrvBitVec(KrvBitVec&& other) noexcept
-    : inline_Words{other.inline_Words[0], other.inline_Words[1], other.inline_Words[2]},
-      words(inline_Words),
-      size(other.size),
-      size_Rec(other.size_Rec) {
+    : size(other.size), words(inline_Words), size_Rec(other.size_Rec) {
+  std::copy(other.inline_Words, other.inline_Words + inline_Word_Count, inline_Words);
   if (other.is_Inline()) return;
   if (other.size_Locked) {
     copy_Wide(other);
@@ -172,7 +170,7 @@ void KrvBitVec::SetByte(uint8_t value, uint32_t i) {
 uint64_t KrvBitVec::GetUint64() const { return size <= 32 ? words[0] : make_U64(words[0], words[1]); }
 
 KrvBitVec& KrvBitVec::SetUint64(uint64_t value) {
-  if (is_Inline()) {
+  if (is_Small()) {
     store(value & mask_Of(size));
     return *this;
   }

@@ -27,7 +27,7 @@ KrvBitVec& KrvBitVec::sub_From_Wide(uint32_t v) const {
 }
 
 KrvBitVec& operator-(uint32_t v, const KrvBitVec& a) {
-  if (!a.is_Inline()) return a.sub_From_Wide(v);
+  if (!a.is_Small()) return a.sub_From_Wide(v);
   KrvBitVec& r = krv_Bit_Vec_Temps.take(std::max(a.size, 32u), &a);
   r.store((v - a.load()) & KrvBitVec::mask_Of(a.size));
   return r;

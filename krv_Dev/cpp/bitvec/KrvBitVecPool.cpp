@@ -33,7 +33,9 @@ KrvBitVec& KrvBitVecTempPool::skip_Operand(uint32_t width, const KrvBitVec* keep
 KrvBitVec& KrvBitVecTempPool::take_Other(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2) {
   bool general_Ring = width > 0;
   uint32_t& next = general_Ring ? next_General : next_By_Size[0];
-  auto at = [&](uint32_t i) { return general_Ring ? &general[i % ring_Size] : &by_Size[0][i % ring_Size].value; };
+  auto at = [&](uint32_t i) {
+    return general_Ring ? &general[i % ring_Size].value : &by_Size[0][i % ring_Size].value;
+  };
   KrvBitVec* slot = at(next++);
   while (slot == keep1 || slot == keep2) slot = at(next++);
   // The width-0 ring holds 32-bit vectors, whatever a user did to one.
@@ -46,9 +48,9 @@ void KrvBitVecTempPool::reset() {
     for (Slot& slot : by_Size[width]) slot.value.Clear();
     next_By_Size[width] = 0;
   }
-  for (KrvBitVec& slot : general) {
-    slot.Resize(32);
-    slot.Clear();
+  for (Slot& slot : general) {
+    slot.value.Resize(32);
+    slot.value.Clear();
   }
   for (Slot& slot : by_Size[0]) slot.value.Resize(32);
   next_General = 0;
