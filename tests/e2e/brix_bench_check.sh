@@ -59,9 +59,10 @@ if [ "$mode" = good ]; then
   exit 0
 fi
 
-errors=$(grep -c 'KRV ERROR' "$console")
+# The simulator's report lines; krv-run's verdict repeats the first of them.
+errors=$(grep -c '^KRV: \*\*\* KRV ERROR' "$console")
 [ "$errors" -eq 1 ] || fail "$errors error lines, expected 1"
-line=$(grep 'KRV ERROR' "$console")
+line=$(grep '^KRV: \*\*\* KRV ERROR' "$console")
 [[ $line =~ ^KRV:\ \*\*\*\ KRV\ ERROR:\ BrixPacketCol::PacketOutThread\ -\ Data\[300\]\ failed\ Received=(-?[0-9]+)\ Different\ Expected=(-?[0-9]+)\ on\ Time:\ ([0-9]+)$ ]] ||
   fail "unexpected report: $line"
 received=${BASH_REMATCH[1]} expected=${BASH_REMATCH[2]} time=${BASH_REMATCH[3]}

@@ -31,13 +31,14 @@ run_case() {
 }
 fail() { echo "FAIL [$name]: $*"; echo "--- console (last 40 lines)"; tail -n 40 "$console"; exit 1; }
 expect_status() { [ $status -eq "$1" ] || fail "vvp exited with $status, expected $1"; }
-errors() { grep -c 'KRV ERROR' "$console"; }
+# The simulator's report lines; krv-run's verdict repeats the first of them.
+errors() { grep -c '^KRV: \*\*\* KRV ERROR' "$console"; }
 end_reached() { grep -qx 'Stop simulation at simulation time 20000' "$console" || fail "the run did not reach its end"; }
 # outstanding <first word>: checks the one end-of-run report and sets missing to its count.
 outstanding() {
   [ "$(errors)" -eq 1 ] || fail "$(errors) error lines, expected 1"
   local line
-  line=$(grep 'KRV ERROR' "$console")
+  line=$(grep '^KRV: \*\*\* KRV ERROR' "$console")
   local re='^KRV: \*\*\* KRV ERROR: BrixPacketCol::check_Outstanding - Compare failed because ([0-9]+) expected words never came out, from Data\[([0-9]+)\] Expected=-?[0-9]+ on Time: 20000$'
   [[ $line =~ $re ]] || fail "unexpected report: $line"
   missing=${BASH_REMATCH[1]}

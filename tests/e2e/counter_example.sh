@@ -33,6 +33,9 @@ grep -qx '              version 4 freeze 15/01/05                  ' "$log" || f
 grep -qx 'Stop simulation at simulation time 1000' "$log" || fail "end-of-run line missing in krv.log"
 grep -q 'counter bench started' "$log" || fail "bench report missing in krv.log"
 grep -q 'KRV: ' "$log" && fail "krv.log holds console prefixes"
+# krv-run's own verdict ends the output, after the simulator's last line.
+[ "$(tail -n 1 "$console")" = "krv-run: PASS" ] || fail "no pass verdict as the last line"
+[ "$(grep -c '^krv-run: ' "$console")" = 1 ] || fail "more than one verdict line"
 
 run_case stuck "$hdl/counter_stuck.v"
 [ $status -eq 1 ] || fail "vvp exited with $status, expected 1 for a run with an error"
@@ -40,5 +43,12 @@ grep -qx 'KRV: count is 50, expected 51' "$console" || fail "the stuck counter w
 grep -qx 'KRV: stop simulation from Quorbel' "$console" || fail "no stop path"
 grep -qx 'KRV:            monitor name       : counter_tb.clk' "$console" || fail "stop report does not name the clock wait"
 grep -qx 'Stop simulation at simulation time 685' "$console" || fail "the run did not stop at the failing edge"
+[ "$(tail -n 1 "$console")" = "krv-run: FAIL, vvp status 1: KRV: Error ***: at KrvConfig object " ] ||
+  fail "no fail verdict with the status and the first error line as the last line"
+
+# A design that does not compile: iverilog's status, and the verdict says so.
+run_case nocompile "$hdl/no_such_design.v"
+[ $status -eq 1 ] || fail "krv-run exited with $status for a design that does not compile"
+grep -qx 'krv-run: FAIL, iverilog status 1: the design did not compile' "$console" || fail "no verdict for a failed compile"
 grep -qiE 'AddressSanitizer|ThreadSanitizer|runtime error' "$work"/*/console.txt && fail "sanitizer report"
 echo "counter example: ok"

@@ -54,7 +54,9 @@ count() { grep -cxF "$1" "$console"; }
 [ "$(count 'ERROR: $krv_Cover args must be wire or reg ')" -eq 3 ] || fail "three bad arguments not reported"
 [ "$(count 'ERROR: krv_Cover must have parameter. the parameter should be variable or reg ')" -eq 1 ] ||
   fail "the call without arguments not reported"
-[ "$(grep -ci 'error' "$console")" -eq 4 ] && [ "$(grep -c 'Error\|error!' "$console")" -eq 0 ] || fail "unexpected error"
+# Not counting krv-run's verdict, which repeats the first error line.
+sim_lines=$(grep -v '^krv-run: ' "$console")
+[ "$(grep -ci 'error' <<<"$sim_lines")" -eq 4 ] && [ "$(grep -c 'Error\|error!' <<<"$sim_lines")" -eq 0 ] || fail "unexpected error"
 grep -qxF "KRV: The arr $(printf '%59s' '')" "$console" || fail "missing: the console line of the opened file"
 grep -qxF 'Stop simulation at simulation time 40' "$console" || fail "missing: end of run at 40"
 echo "cover check: ok"

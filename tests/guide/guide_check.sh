@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Keeps docs/guide.md true: installs this build into a prefix, takes the
+# guide's code blocks out of it (extract_guide.py), and, as a user outside the
+# tree would, builds them against the installed package and runs them on
+# Icarus.
+#   - first/: the worked example: its shell blocks build it (find_package),
+#     run it on the good design (pass) and on the broken one (fail), and the
+#     lines the guide shows for each run must be in their output; then its
+#     seed regression.
+#   - snippets/: every other example is a whole bench; each builds, and each
+#     marked "run" runs on the guide's design and must pass ("fails": fail).
+#   - the entry file block holds one line of every keyword, and the reader
+#     (the entries snippet) accepts all of them.
+#   guide_check.sh <source root> <build dir> <work dir> [preload lib]
+set -uo pipefail
+root=$1 build=$2 work=$3 preload=${4:-}
+[ -n "$preload" ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+fail() { echo "FAIL: $*"; [ -n "${show:-}" ] && { echo "--- $show"; tail -n 60 "$show"; }; exit 1; }
+jobs=${KRV_JOBS:-2}
+
+rm -rf "$work" && mkdir -p "$work"
+prefix=$work/prefix src=$work/src
+cmake --install "$build" --prefix "$prefix" >"$work/install.txt" 2>&1 || { show=$work/install.txt; fail "cmake --install"; }
+python3 "$root/tests/guide/extract_guide.py" "$root/docs/guide.md" "$src" "$root" || fail "extracting the guide's blocks"
+
+# The user's shell: krv-run from the prefix (with the sanitizer runtime when
+# this build has one), QUORBEL naming the prefix.
+mkdir -p "$work/bin"
+if [ -n "$preload" ]; then
+  printf '#!/bin/sh\nexec "%s" --preload "%s" "$@"\n' "$prefix/bin/krv-run" "$preload" >"$work/bin/krv-run"
+  chmod +x "$work/bin/krv-run"
+else
+  ln -s "$prefix/bin/krv-run" "$work/bin/krv-run"
+fi
+export PATH="$work/bin:$PATH" QUORBEL=$prefix CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+
+# step <dir> <script> <expected status> [expected lines file]
+step() {
+  local dir=$1 script=$2 want=$3 expect=${4:-} out="$work/$(basename "$2" .sh).out"
+  (cd "$dir" && bash -e "$script") >"$out" 2>&1
+  local status=$?
+  show=$out
+  [ $status -eq "$want" ] || fail "$script ended with $status, expected $want"
+  if [ -n "$expect" ]; then
+    while IFS= read -r line; do
+      [ -z "$line" ] || grep -qxF -- "$line" "$out" || fail "$script: no line '$line'"
+    done <"$expect"
+  fi
+  show=
+}
+
+# The worked example, from its empty folder.
+first=$src/first
+step "$first" "$first/build.sh" 0
+step "$first" "$first/pass.sh" 0 "$first/pass.expected"
+step "$first" "$first/fail.sh" 1 "$first/fail.expected"
+# The seed regression of section 8, on the worked example: every seed passes.
+step "$first" "$first/seeds.sh" 0
+[ "$(grep -c 'words checked' "$work/seeds.out")" = 8 ] || { show=$work/seeds.out; fail "not every seed ran"; }
+
+# Every keyword of the entry file has its line.
+for k in SIG SIG_ARR GC GR GS GRANGE GRANGEO GPERCENT GQUANTITY GCD GRD GRLD GSD GSEQD GFP GENERATOR NUMBER BOOL STR \
+         DOUBLE BIT_VEC STR_LIST INT_LIST EXT_ENUM_LIST TIME_OR_FREQ MAKE_CLK KRV_EVENT KRV_COVERAGE INCLUDE START STOP; do
+  grep -q "^$k:" "$src"/snippets/*.txt || fail "the guide's entry file has no $k: line"
+done
+
+# The snippets: one bench module each.
+snippets=$src/snippets
+cat >"$snippets/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.21)
+project(guide_snippets LANGUAGES CXX)
+set(CMAKE_CXX_STANDARD 17)
+find_package(Quorbel REQUIRED)
+if(NOT EXISTS "${QUORBEL_KRV_RUN}" OR NOT EXISTS "${QUORBEL_STUB_V}")
+  message(FATAL_ERROR "the package names no krv-run or krv.v: '${QUORBEL_KRV_RUN}' '${QUORBEL_STUB_V}'")
+endif()
+file(GLOB benches ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+foreach(bench ${benches})
+  get_filename_component(name ${bench} NAME_WE)
+  krv_add_bench(${name} ${bench})
+  target_compile_options(${name} PRIVATE -Werror)
+endforeach()
+CMAKE
+(cmake -S "$snippets" -B "$snippets/build" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+ cmake --build "$snippets/build") >"$work/snippets-build.txt" 2>&1 || { show=$work/snippets-build.txt; fail "the snippets do not build"; }
+
+design=("$root/hdl/guide/plus1.v" "$root/hdl/guide/plus1_tb.v" "$prefix/share/quorbel/krv.v")
+ran=0
+while IFS=$'\t' read -r path flags; do
+  case "$path" in snippets/*.cpp) ;; *) continue ;; esac
+  [[ " $flags " == *" run "* ]] || continue
+  name=$(basename "$path" .cpp) dir=$work/run/$(basename "$path" .cpp)
+  mkdir -p "$dir" && cp "$snippets"/*.txt "$dir"/ 2>/dev/null
+  want=0
+  [[ " $flags " == *" fails "* ]] && want=1
+  krv-run --bench "$snippets/build/$name.vpi" --workdir "$dir" -- "${design[@]}" >"$dir/console.txt" 2>&1
+  status=$?
+  show=$dir/console.txt
+  [ $status -eq $want ] || fail "snippet $name ended with $status, expected $want"
+  [ -f "$snippets/$name.expected" ] && while IFS= read -r line; do
+    [ -z "$line" ] || grep -qxF -- "$line" "$dir/console.txt" || fail "snippet $name: no line '$line'"
+  done <"$snippets/$name.expected"
+  grep -qiE 'AddressSanitizer|ThreadSanitizer|runtime error' "$dir/console.txt" && fail "sanitizer report in $name"
+  show=
+  ran=$((ran + 1))
+done <"$src/manifest.txt"
+[ $ran -gt 0 ] || fail "no snippet ran"
+echo "guide check: the worked example passes and fails as shown, $ran snippets ran"
