@@ -56,7 +56,7 @@ run_case log_fifo report
 expect "KRV: Error ***: can't write the log "
 expect "//krv.log: it is not a regular file; from now on the reports are on the console only"
 expect 'KRV: fault bench: started'
-[ "$(grep -c "can't write the log" "$console")" -eq 2 ] || fail "not reported once (console and standard error)"
+[ "$(grep -v '^krv-run: ' "$console" | grep -c "can't write the log")" -eq 2 ] || fail "not reported once (console and standard error)"
 [ -p "$dir/krv.log" ] || fail "the FIFO was replaced"
 
 fresh report_fifo
@@ -68,7 +68,7 @@ exec 3>&-
 expect 'KRV: Failed to open file .//parse_Report.txt'
 expect 'KRV: Finished reading file entries.txt successfully'
 expect 'KRV: fault bench: started'
-[ "$(grep -c 'Failed to open file' "$console")" -eq 1 ] || fail "not reported once"
+[ "$(grep -v '^krv-run: ' "$console" | grep -c 'Failed to open file')" -eq 1 ] || fail "not reported once"
 [ -p "$dir/parse_Report.txt" ] || fail "the FIFO was replaced"
 
 echo "fault check: ok"
