@@ -41,10 +41,6 @@ FILE* krv_Open_Regular_File(const std::string& path, KrvFileResult& result);
 // 0644); -1 after setting result when the path is not a regular file.
 int krv_Open_Regular_Rw(const std::string& path, KrvFileResult& result);
 
-// A descriptor for writing path from its start, emptied (created when
-// missing, mode 0644). Any kind of file is accepted, but a FIFO without a
-// reader is refused (ENXIO) instead of blocking; -1 after setting result.
-int krv_Open_For_Writing(const std::string& path, KrvFileResult& result);
 // How the library's own output files open: emptied, or written at their end.
 enum class KrvOutMode { truncate, append };
 // A descriptor for writing one of the library's own output files. It is

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KrvBase.h"
+#include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvSig.h"
 #include "KrvTestSim.h"
@@ -221,6 +222,7 @@ TEST_F(CoverDumpTest, AnEarlierFileIsReplacedAndOneThatCannotBeOpenedIsReported)
   call(u);
   EXPECT_TRUE(std::filesystem::is_directory("krv_Cover.txt"));
   EXPECT_FALSE(krv_Core().stop_Requested);
+  EXPECT_EQ(KrvConfig::get_Error_Count(), 1u);  // a dump asked for and lost fails the run
 }
 
 TEST_F(CoverDumpTest, WithoutTheFrameworkStartedTheTimeIsTheCallingInstancesOwn) {

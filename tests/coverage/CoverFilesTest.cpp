@@ -424,8 +424,9 @@ TEST_F(DumpFilesTest, AFullDeviceIsReportedAndAFifoWithoutReaderDoesNotHang) {
     std::function<void()> make;
     std::string error;
   } cases[] = {
+      // Only a regular file takes the dump: a device is refused at the open.
       {"full device", [] { fs::create_symlink("/dev/full", "krv_Cover.txt"); },
-       "[tf_error Error ***: can't write krv_Cover.txt: No space left on device ]"},
+       "[tf_error $krv_Cover: could not open krv_Cover.txt for writing, no value will be dumped ]"},
       {"FIFO", [] { mkfifo("krv_Cover.txt", 0644); },
        "[tf_error $krv_Cover: could not open krv_Cover.txt for writing, no value will be dumped ]"},
   };

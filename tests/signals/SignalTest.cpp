@@ -1,5 +1,7 @@
 // Signals on the double: binding, the 4-state views, per-step reads and
 // writes, force and release, errors, and waits on signal edges and values.
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 
 #include "KrvBase.h"
@@ -291,6 +293,16 @@ TEST_F(SignalTest, TheHierarchyListsModulesWithTheirNetsAndRegisters) {
   EXPECT_THAT(text, HasSubstr("$$tb:verilog.module  @filetb.v@line 1\n$tb:tb @<top>\n"));
   EXPECT_THAT(text, HasSubstr("tb.data@reg[7:0]\tfile@"));
   EXPECT_THAT(text, HasSubstr("tb.ack@wire\tfile@"));
+}
+
+// A FIFO nobody reads in place of the file is refused without blocking, and
+// the lost dump fails the run.
+TEST_F(SignalTest, AHierarchyFileThatIsNotARegularFileIsReportedAndCounted) {
+  sim().start();
+  ASSERT_EQ(mkfifo("hier.txt", 0644), 0);
+  print_Hdl_Hierarchy("hier.txt");
+  EXPECT_THAT(log(), HasSubstr("Error ***: can't write the design hierarchy to hier.txt"));
+  EXPECT_EQ(KrvConfig::get_Error_Count(), 1u);
 }
 
 }  // namespace

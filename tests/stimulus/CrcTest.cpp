@@ -1,5 +1,7 @@
 // The CRC engine: catalogue check values, continued runs, byte order of a
 // vector, the table file and bad parameters.
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 
 #include <cstdint>
@@ -169,13 +171,21 @@ TEST_F(CrcTest, TableFileThatCannotBeOpenedIsReported) {
                                stop_Path_Text()));
 }
 
-TEST_F(CrcTest, TableFileThatCannotBeWrittenIsReported) {
-  sim().start();
-  KrvCrc crc;
-  crc.init(8, 0x07, 0, 0, false);
-  EXPECT_FALSE(crc.write_Table("/dev/full", "t"));
-  EXPECT_TRUE(krv_Core().stop_Requested);
-  EXPECT_THAT(log(), HasSubstr("The error is could not write the CRC table /dev/full\n"));
+// Only a regular file takes the table: a device or a FIFO nobody reads is
+// refused at the open, without blocking.
+TEST_F(CrcTest, TableFileThatIsNotARegularFileIsRefused) {
+  for (const char* file : {"/dev/full", "crc_fifo.c"}) {
+    SCOPED_TRACE(file);
+    if (file[0] != '/') ASSERT_EQ(mkfifo(file, 0644), 0);
+    sim().start();
+    KrvCrc crc;
+    crc.init(8, 0x07, 0, 0, false);
+    EXPECT_FALSE(crc.write_Table(file, "t"));
+    EXPECT_TRUE(krv_Core().stop_Requested);
+    EXPECT_THAT(log(), HasSubstr(std::string("The error is could not open ") + file + " to write the CRC table\n"));
+    KrvSimTest::TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(CrcTest, WidthOutsideEightToThirtyTwoIsReportedAndClamped) {

@@ -143,7 +143,7 @@ bool FieldMapper::Save() {
   // leaves the previous map, never a cut one.
   const KrvFileResult written = krv_Write_Whole_Atomic(path, map_Text(structures));
   if (written.ok()) return true;
-  krv_Print("Error ***: can't write the field-name map " + path + ": " + written.describe());
+  krv_Cover_Error("Error ***: can't write the field-name map " + path + ": " + written.describe());
   return false;
 }
 
@@ -154,7 +154,7 @@ bool FieldMapper::Load(const std::string& dir) {
   const KrvFileResult read = krv_Read_Regular_File(path, text);
   if (read.missing()) return false;
   if (!read.ok()) {
-    krv_Print("Error ***: can't read the field-name map " + path + ": " + read.describe());
+    krv_Cover_Error("Error ***: can't read the field-name map " + path + ": " + read.describe());
     return false;
   }
   std::istringstream in(text);

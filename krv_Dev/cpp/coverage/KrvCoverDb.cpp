@@ -102,7 +102,7 @@ KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
       // A snapshot that is gone has nothing to lose; any other one would be
       // passed over for good if this run's pool became the newest.
       const bool gone = krv_Last_Error_Missing();
-      krv_Print("Error ***: can't copy the coverage snapshot " + listed.back() + " to " + claim.name + ", " +
+      krv_Cover_Error("Error ***: can't copy the coverage snapshot " + listed.back() + " to " + claim.name + ", " +
                 krv_Last_Error_Text() +
                 (gone ? "; this run's pool begins empty" : "; the coverage database will not be saved"));
       if (!gone) unsaved_Because = unopened_Text;
@@ -169,7 +169,7 @@ bool KrvCoverDb::load_Index() {
   std::string bytes;
   if (!krv_Read_File_Whole(index_Path, bytes)) {
     if (krv_Last_Error_Missing()) return true;
-    krv_Print("Error ***: can't read the coverage index " + index_Path + ", " + krv_Last_Error_Text() +
+    krv_Cover_Error("Error ***: can't read the coverage index " + index_Path + ", " + krv_Last_Error_Text() +
               "; the coverage database will not be saved");
     unsaved_Because = unopened_Text;
     return false;
@@ -178,7 +178,7 @@ bool KrvCoverDb::load_Index() {
   if (!problem) return true;
   // Kept for inspection; this run writes a fresh index.
   std::rename(index_Path.c_str(), (index_Path + ".bad").c_str());
-  krv_Print("Error ***: the coverage index " + index_Path + " is damaged (" + problem +
+  krv_Cover_Error("Error ***: the coverage index " + index_Path + " is damaged (" + problem +
             "); it is kept as krv.dgn.bad and this run starts with an empty database");
   return false;
 }
@@ -272,7 +272,7 @@ KrvCoverDbEntry* KrvCoverDb::add_Record(uint32_t kind, const char* name, uint32_
   const uint64_t f = 5 + 2 * static_cast<uint64_t>(lists);
   const uint64_t size = record_Size(r, a, f, bins);
   if (!name || size > 0xFFFFFFFFu) {
-    krv_Print("Error ***: a coverage record of " + std::string(name ? name : "") + " with " +
+    krv_Cover_Error("Error ***: a coverage record of " + std::string(name ? name : "") + " with " +
               int_To_Str(bins) + " bins does not fit the coverage pool");
     return nullptr;
   }

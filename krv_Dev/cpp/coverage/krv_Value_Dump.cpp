@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "KrvBitVec.h"
+#include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvFileIo.h"
 #include "KrvPli.h"
@@ -36,9 +37,10 @@ bool krv_Value_Dump::open_File() {
   if (open_Tried) return file >= 0;
   open_Tried = true;
   KrvFileResult result;
-  file = krv_Open_For_Writing(file_Name, result);
+  file = krv_Open_Output(file_Name, KrvOutMode::truncate, result);
   if (file < 0) {
     tf_error("$krv_Cover: could not open %s for writing, no value will be dumped \n", file_Name.c_str());
+    KrvConfig::count_Error();
     return false;
   }
   fill.assign(name_Column, ' ');
@@ -60,6 +62,7 @@ bool krv_Value_Dump::write_Text(const std::string& text) {
   }
   std::cout << message << std::endl;
   tf_error("%s \n", message.c_str());
+  KrvConfig::count_Error();
   ::close(file);
   file = -1;
   return false;

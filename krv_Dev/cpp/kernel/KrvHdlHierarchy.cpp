@@ -1,7 +1,10 @@
 // The design hierarchy as text: each module with its location, then its nets and registers.
-#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 #include "KrvConfig.h"
+#include "KrvFileIo.h"
 #include "KrvPli.h"
 #include "KrvSig.h"
 
@@ -14,7 +17,7 @@ std::string location_Of(handle object) {
   return "@file" + text_Of(loc.filename) + "@line " + std::to_string(loc.line_no);
 }
 
-void print_Objects(std::ofstream& out, handle module) {
+void print_Objects(std::ostream& out, handle module) {
   PLI_INT32 types[] = {accNet, accReg, 0};
   for (handle h = acc_next(types, module, nullptr); h; h = acc_next(types, module, h)) {
     std::string line = text_Of(acc_fetch_fullname(h)) + "@" + (acc_fetch_type(h) == accNet ? "wire" : "reg");
@@ -29,7 +32,7 @@ void print_Objects(std::ofstream& out, handle module) {
   }
 }
 
-void print_Module(std::ofstream& out, handle module, bool top) {
+void print_Module(std::ostream& out, handle module, bool top) {
   std::string full = text_Of(acc_fetch_fullname(module));
   std::string def = text_Of(acc_fetch_defname(module));
   out << "\n";
@@ -47,10 +50,15 @@ void print_Module(std::ofstream& out, handle module, bool top) {
 }  // namespace
 
 void print_Hdl_Hierarchy(const std::string& file_Name) {
-  std::ofstream out(file_Name, std::ios::trunc);
-  if (out)
-    for (handle top = acc_next_child(nullptr, nullptr); top; top = acc_next_child(nullptr, top))
-      print_Module(out, top, true);
-  out.close();
-  if (!out) krv_Print("Error ***: can't write the design hierarchy to " + file_Name);
+  std::ostringstream out;
+  for (handle top = acc_next_child(nullptr, nullptr); top; top = acc_next_child(nullptr, top))
+    print_Module(out, top, true);
+  const std::string text = out.str();
+  KrvFileResult opened;
+  const int fd = krv_Open_Output(file_Name, KrvOutMode::truncate, opened);
+  bool written = fd >= 0 && krv_Write_All(fd, text.data(), text.size());
+  if (fd >= 0 && ::close(fd) != 0) written = false;
+  if (written) return;
+  krv_Print("Error ***: can't write the design hierarchy to " + file_Name);
+  KrvConfig::count_Error();
 }

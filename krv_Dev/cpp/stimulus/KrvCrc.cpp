@@ -4,6 +4,7 @@
 
 #include "KrvBitVec.h"
 #include "KrvErrorBlock.h"
+#include "KrvFileIo.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ uint32_t KrvCrc::update_Bytes(const uint8_t* buf, uint32_t n) {
 }
 
 bool KrvCrc::write_Table(const std::string& file, const std::string& name) const {
-  FILE* out = std::fopen(file.c_str(), "w");
+  KrvFileResult opened;
+  FILE* out = krv_Open_Output_File(file, KrvOutMode::truncate, opened);
   if (!out) {
     error("could not open " + file + " to write the CRC table");
     return false;

@@ -109,17 +109,6 @@ int krv_Open_Regular_Rw(const std::string& path, KrvFileResult& result) {
   return open_Regular(path, O_RDWR | O_CREAT, result, info);
 }
 
-int krv_Open_For_Writing(const std::string& path, KrvFileResult& result) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    result = failure(KrvFileStatus::failed, errno);
-    return -1;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  result = KrvFileResult{};
-  return fd;
-}
-
 bool krv_Write_All(int fd, const char* data, size_t n) { return write_All(fd, data, n); }
 
 int krv_Open_Output(const std::string& path, KrvOutMode mode, KrvFileResult& result) {
