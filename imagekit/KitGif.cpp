@@ -96,7 +96,7 @@ bool DecodeGif(const uint8_t* data, size_t size, KitImage& img, std::string& err
   if (!c.gif) return err = GifText(code), false;
   if (!KitImage::SizeFits(c.gif->SWidth, c.gif->SHeight)) {
     return err = "bad screen size " + std::to_string(c.gif->SWidth) + " x " + std::to_string(c.gif->SHeight) +
-                 " (1 to " + std::to_string(KitImage::kMaxPixels) + " pixels)", false;
+                 " (1 to " + std::to_string(KitImage::PixelLimit()) + " pixels)", false;
   }
   for (;;) {
     GifRecordType type;

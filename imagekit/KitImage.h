@@ -22,15 +22,20 @@ struct KitRgba {
 class KitImage {
  public:
   // The image layer counts a picture's pixels in 32 bits: no picture holds
-  // more. Decoders check a declared size against it before they allocate.
+  // more. Decoders check a declared size against the limit before they
+  // allocate. A program that must bound what one picture may cost (the fuzz
+  // targets, where a tiny file may declare gigapixels) lowers the limit.
   static constexpr uint64_t kMaxPixels = 0xFFFFFFFFu;
+  static uint64_t PixelLimit() { return PixelLimitRef(); }
+  static void SetPixelLimit(uint64_t pixels) { PixelLimitRef() = pixels < kMaxPixels ? pixels : kMaxPixels; }
   static bool SizeFits(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && width <= int64_t(kMaxPixels) && height <= int64_t(kMaxPixels) &&
-           uint64_t(width) * uint64_t(height) <= kMaxPixels;
+    const uint64_t limit = PixelLimit();
+    return width > 0 && height > 0 && uint64_t(width) <= limit && uint64_t(height) <= limit &&
+           uint64_t(width) * uint64_t(height) <= limit;
   }
   static std::string BadSize(int64_t width, int64_t height) {
     return "bad picture size " + std::to_string(width) + " x " + std::to_string(height) + " (1 to " +
-           std::to_string(kMaxPixels) + " pixels)";
+           std::to_string(PixelLimit()) + " pixels)";
   }
 
   KitImage() = default;  // no pixels, type 0
@@ -95,6 +100,11 @@ class KitImage {
   std::vector<uint8_t> m_Alpha;
   std::vector<KitRgba> m_Palette;
   std::string m_Error;
+
+  static uint64_t& PixelLimitRef() {
+    static uint64_t limit = kMaxPixels;
+    return limit;
+  }
 };
 
 #endif

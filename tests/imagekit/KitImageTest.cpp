@@ -1,5 +1,7 @@
 // The picture model: bottom-up rows, creation, clearing, palettes, description.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,23 @@ TEST(KitImage, CreateRoundsTheDepthAndRefusesBadSizes) {
     EXPECT_EQ(img.GetBpp(), c.expectBpp);
     EXPECT_EQ(img.last_Error().empty(), c.ok);
   }
+}
+
+// A program may bound what one picture costs: a lowered limit refuses a
+// declared size above it in the decoders, before anything is allocated.
+TEST(KitImage, ALoweredPixelLimitRefusesLargerPictures) {
+  KitImage img;
+  ASSERT_TRUE(img.Create(300, 300, 24, KitFormat::kBmp));
+  std::vector<uint8_t> bmp;
+  ASSERT_TRUE(img.Encode(bmp, KitFormat::kBmp));
+  KitImage::SetPixelLimit(300 * 300 - 1);
+  KitImage back;
+  EXPECT_FALSE(back.Decode(bmp.data(), bmp.size(), KitFormat::kBmp));
+  EXPECT_NE(back.last_Error().find("bad picture size 300 x 300 (1 to 89999 pixels)"), std::string::npos)
+      << back.last_Error();
+  EXPECT_FALSE(back.Create(300, 300, 8, KitFormat::kBmp));
+  KitImage::SetPixelLimit(KitImage::kMaxPixels);
+  EXPECT_TRUE(back.Decode(bmp.data(), bmp.size(), KitFormat::kBmp));
 }
 
 TEST(KitImage, ClearSetsEveryPixelByte) {

@@ -11,8 +11,14 @@
 #include "KitCodecs.h"
 #include "KitImage.h"
 
+// A few-byte file may declare gigapixels, which is a valid picture but not a
+// fault to find here: each target bounds a picture to 16M pixels.
+inline void FuzzBoundPictures() { KitImage::SetPixelLimit(uint64_t(1) << 24); }
+
 template <typename Decode, typename Encode>
 int FuzzDecode(const uint8_t* data, size_t size, Decode decode, Encode encode) {
+  static const bool bounded = (FuzzBoundPictures(), true);
+  (void)bounded;
   KitImage img;
   std::string err;
   if (!decode(data, size, img, err)) {
