@@ -4,7 +4,9 @@
 // sizes run alternating, three rounds, medians count); 40,000 processes start
 // and run; 10,000 restarts of one process leave the thread count and the
 // memory flat, and so do 200,000 processes started and ended. Prints the
-// figures of the backend this build uses.
+// figures of the backend this build uses. "proc_scale_bench wake N" runs only
+// the wake-ups of N processes, for an instruction or cache count under
+// callgrind or cachegrind.
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -187,7 +189,7 @@ bool print_Scale() {
   return ok;
 }
 
-int main() {
+int main(int argc, char** argv) {
   char dir[] = "/tmp/krv_scale_XXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
   krv_double::SimDouble& sim = krv_double::SimDouble::get();
@@ -195,6 +197,12 @@ int main() {
 
   std::vector<Waiter> objects(waiters);
   waiter_Objects = &objects;
+  if (argc == 3 && std::string(argv[1]) == "wake") {
+    const int n = std::max(1, std::min(waiters, std::atoi(argv[2])));
+    Scale_Figures f = scale_Run_Of(n);
+    std::printf("%d processes waiting: wake-up wall %.0f ns, CPU %.0f ns\n", n, f.wake_Ns.wall, f.wake_Ns.cpu);
+    return f.ok ? 0 : 1;
+  }
   bool ok = print_Scale();
 
   waiters_To_Start = static_cast<size_t>(waiters);

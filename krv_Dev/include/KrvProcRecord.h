@@ -48,12 +48,6 @@ class KrvProcRecord final : public KrvBase {
   bool is_Dead() const { return dead; }
   KrvThreadProc* get_Handle() const { return handle; }
 
-  size_t live_Index = 0;  // its place in the process table's live list
-  // Once ended: which of the process table's lists of ended handles holds its
-  // handle (0 none, 1 ending, 2 reusable), and where.
-  uint8_t end_List = 0;
-  size_t end_Index = 0;
-
  private:
   static void body_Entry(void* record);
   void run_Body();
@@ -73,24 +67,27 @@ class KrvProcRecord final : public KrvBase {
   void arm_Slot(uint32_t kind, bool same_As_Slot, uint32_t count, Create create);
   void stop_Previous_Wait(uint32_t next_Kind);
 
-  KrvProcContext* context = nullptr;  // from the first resume to the end of its code
+  // What a wake-up and the wait after it read, first, on one cache line of
+  // their own: with thousands of processes waiting, every line a wake-up
+  // touches is a miss.
+  alignas(64) KrvProcContext* context = nullptr;  // from the first resume to the end of its code
+  KrvThreadProc* handle;
   bool finished = false;
   bool dead = false;           // killed or abandoned by a restart
   bool unwind_Raised = false;  // the unwind was raised in its code
   bool swallowed = false;      // its code caught the unwind and went on: parked for good
-  KrvThreadProc* handle;
-  uint32_t id;
-  KrvBase* object;
-  KrvFunc function;
-
   uint32_t wait_Kind = wait_Delay;
-  KrvEvent event;
-  krv_Monitor* event_Monitor = nullptr;
-  uint32_t event_Skip = 1;
   krv_Monitor* edge_Monitor = nullptr;
   krv_Cb* edge_Source = nullptr;
   uint32_t edge_Skip = 1;
   uint32_t edge_Code = 0;
+  krv_Monitor* event_Monitor = nullptr;
+
+  uint32_t id;
+  KrvBase* object;
+  KrvFunc function;
+  KrvEvent event;
+  uint32_t event_Skip = 1;
   krv_Monitor* value_Monitor = nullptr;
   krv_Cb* value_Source = nullptr;
   uint32_t value_Skip = 1;
@@ -99,6 +96,13 @@ class KrvProcRecord final : public KrvBase {
   krv_Delay_Call* delay_Call = nullptr;
   uint64_t delay = 0;
   bool stopped = false;
+
+ public:
+  size_t live_Index = 0;  // its place in the process table's live list
+  // Once ended: which of the process table's lists of ended handles holds its
+  // handle (0 none, 1 ending, 2 reusable), and where.
+  uint8_t end_List = 0;
+  size_t end_Index = 0;
 };
 
 #endif

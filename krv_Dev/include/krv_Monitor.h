@@ -60,12 +60,19 @@ class krv_Monitor : public KrvProc {
   void leave();
   void finish();
 
-  krv_Cb* source = nullptr;
+  // What a wait list's firing reads, on one cache line of its own: with
+  // thousands of processes waiting, every line a wake-up touches is a miss.
+  alignas(64) krv_Monitor* next = nullptr;
   KrvBase* object = nullptr;
   KrvFunc function = nullptr;
+  uint32_t countdown = 1;
+  uint32_t skip_Step = 1;
+  uint32_t iterations = 0;
+  uint32_t limit = 0xFFFFFFFF;
+
+  krv_Cb* source = nullptr;
   KrvBase* finish_Object = nullptr;
   KrvFunc finish_Function = nullptr;
-  uint32_t iterations = 0;
   krv_Monitor* list_Head = nullptr;
   bool parked = true;
   uint32_t pending = pending_None;
@@ -76,12 +83,8 @@ class krv_Monitor : public KrvProc {
   uint32_t compare_Value = 0;
   uint32_t new_Mode = 0;
   uint32_t new_Value = 0;
-  krv_Monitor* next = nullptr;
   krv_Monitor* prev = nullptr;
   uint64_t start_Time = 0;
-  uint32_t limit = 0xFFFFFFFF;
-  uint32_t skip_Step = 1;
-  uint32_t countdown = 1;
   uint32_t edge = 0;
 };
 

@@ -48,13 +48,16 @@ KrvProc* KrvBase::StartMonitor(KrvEventHandle& handle, uint32_t mode, uint32_t v
 static KrvProcRecord* waiting_Record() {
   // A wait in a destructor while a killed or restarted process unwinds does
   // nothing; any other wait of a dead process raises its unwind again.
+  KrvProc* current = krv_Procs().current;
   if (KrvProcRecord* running = krv_Procs().running) {
     if (running->is_Dead()) {
       if (std::uncaught_exceptions() == 0) running->yield();
       return nullptr;
     }
+    // The usual case, answered from the record alone: with thousands of
+    // processes waiting, the handle is one more cache miss a wake-up.
+    if (current == running->get_Handle()) return running;
   }
-  KrvProc* current = krv_Procs().current;
   if (current && current->is_In_Thread()) return static_cast<KrvThreadProc*>(current)->get_Record();
   krv_Error_Block({"Calling wait not in thread contex is prohibited", "Stop Simulation"});
   return nullptr;
