@@ -1,13 +1,13 @@
 #include "KrvImageReport.h"
 
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvTimeStep.h"
 
 void KrvImageReport::line(const std::string& text) {
-  krv_Print(text);
   // The layer's failures stop nothing, but a run that had one has not passed
   // (a picture it could not save or load among them); warnings do not count.
-  if (text.compare(0, 5, "ERROR") == 0) KrvConfig::count_Error();
+  krv_Report(text.compare(0, 5, "ERROR") == 0 ? KrvMsg::image_Error : KrvMsg::image_Warning, {text});
 }
 
 std::string KrvImageReport::time() { return get_Sim_Time_Str(); }

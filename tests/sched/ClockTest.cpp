@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EntryTestSupport.h"
+#include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvGenD.h"
 #include "KrvRandom.h"
@@ -250,6 +251,14 @@ TEST_F(ClockTest, AUnitThatIsNoWordLeavesTheValueUnsetAndItsClockIsRefused) {
   EXPECT_EQ(clock.get_Proc(), nullptr);
   EXPECT_EQ(sim().value("tb.clk"), 1u);
   EXPECT_THAT(changes_Until("tb.clk", 50), ElementsAre());
+}
+
+// The line is kept as before and the run goes on, but it does not pass.
+TEST_F(ClockTest, AUnitThatIsNoWordFailsTheRunWithoutStoppingIt) {
+  start_With("TIME_OR_FREQ: F 1 100\n");
+  EXPECT_THAT(log(), HasSubstr("Error ***: in krv_Time_Freq_Handle, Unit are not correct\n"));
+  EXPECT_EQ(KrvConfig::get_Error_Count(), 1u);
+  EXPECT_FALSE(krv_Core().stop_Requested);
 }
 
 TEST_F(ClockTest, TheUnitNeedsItsFirstLetterOnly) {

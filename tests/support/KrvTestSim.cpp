@@ -33,6 +33,12 @@ void KrvSimTest::TearDown() {
   krv_Core_Reset();
   krv_Test_Bench = nullptr;
   std::filesystem::current_path(old_Dir);
+  // scripts/capture-outputs keeps what the test wrote (the log, reports) to
+  // compare a change's outputs with those before it.
+  if (const char* keep = std::getenv("KRV_TEST_KEEP_DIR")) {
+    std::error_code ignored;
+    std::filesystem::copy(work_Dir, keep, std::filesystem::copy_options::recursive, ignored);
+  }
   std::filesystem::remove_all(work_Dir);
 }
 

@@ -7,6 +7,7 @@
 #include "KrvBitVecWords.h"
 #include "KrvBits.h"
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvRandom.h"
 
 namespace {
@@ -63,7 +64,8 @@ KrvBitVec::KrvBitVec(KrvBitVec&& other) noexcept
 void KrvBitVec::Resize(uint32_t width) {
   if (width == size) return;
   if (size_Locked) {
-    krv_Print("Warning ***: KrvBitVec::Resize(): This instance's size is locked, return it as is");
+    krv_Report(KrvMsg::bit_Vec_Size_Locked,
+               {"Warning ***: KrvBitVec::Resize(): This instance's size is locked, return it as is"});
     return;
   }
   uint32_t old_Count = size_Rec->word_Count;

@@ -96,10 +96,10 @@ KrvBitVec& KrvBitVecArrImpl::bit_Column(uint32_t bit) {
 }
 
 void KrvBitVecArrImpl::error(const std::string& message) const {
-  krv_Error_Block({"Error ***: at KrvBitVecArr object: ", std::string(32, '-') + "\n",
-                   "The error is :", message + "\n", "KrvBitVecArr parameter", "size: " + std::to_string(count),
-                   "element base size " + std::to_string(width), "time is " + get_Sim_Time_Str(),
-                   "stop simulation"});
+  krv_Report(KrvMsg::bit_Vec_Arr,
+             {std::string(32, '-') + "\n", "The error is :", message + "\n", "KrvBitVecArr parameter",
+              "size: " + std::to_string(count), "element base size " + std::to_string(width),
+              "time is " + get_Sim_Time_Str(), "stop simulation"});
 }
 
 KrvBitVecArr::KrvBitVecArr() : impl(new KrvBitVecArrImpl) {}

@@ -6,8 +6,9 @@
 #include "KrvTimeStep.h"
 
 void KrvBitVec::Error(const std::string& message) const {
-  krv_Error_Block({"Error ***: At KrvBitVec object: ", std::string(32, '-') + "\n", "Error text: ", message + "\n",
-                   "Object size: " + std::to_string(size), "Time: " + get_Sim_Time_Str(), "Halting simulation"});
+  krv_Report(KrvMsg::bit_Vec,
+             {std::string(32, '-') + "\n", "Error text: ", message + "\n", "Object size: " + std::to_string(size),
+              "Time: " + get_Sim_Time_Str(), "Halting simulation"});
 }
 
 void KrvBitVec::index_Error(uint32_t index) const {

@@ -77,10 +77,10 @@ KrvBitVec& KrvBitVecIter::next(uint32_t n) {
 }
 
 void KrvBitVecIter::error(const std::string& message) const {
-  krv_Error_Block({"Error ***: at KrvBitVecIter object", "The error is : ", message,
-                   "Iter parameter is :", "size to iter  " + std::to_string(size_To_Iter),
-                   std::string("iterator direction ") + (from_Most ? "most -> list " : "list -> most"),
-                   "making stop simulation "});
+  krv_Report(KrvMsg::bit_Vec_Iter,
+             {"The error is : ", message, "Iter parameter is :", "size to iter  " + std::to_string(size_To_Iter),
+              std::string("iterator direction ") + (from_Most ? "most -> list " : "list -> most"),
+              "making stop simulation "});
 }
 
 KrvBitVecCollect::KrvBitVecCollect(uint32_t size, uint32_t step_Size, bool fromMost) { init(size, step_Size, fromMost); }
@@ -116,9 +116,8 @@ KrvBitVec& KrvBitVecCollect::set_Next(const KrvBitVec& value, uint32_t n) {
   step = value;
   if (last_Step) {
     // No line end: the next report continues this line.
-    const char* warning = "Warning ***: using \"set_Next()\" after last step. collection ignored";
-    std::cout << warning << std::flush;
-    KrvConfig::get_Log_Stream() << warning << std::flush;
+    krv_Report(KrvMsg::bit_Vec_Collect_Late,
+               {"Warning ***: using \"set_Next()\" after last step. collection ignored"});
     return collected;
   }
   first_Step = position == 0;
@@ -140,8 +139,9 @@ KrvBitVec& KrvBitVecCollect::set_Next(const KrvBitVec& value, uint32_t n) {
 KrvBitVec& KrvBitVecCollect::set_Next(uint32_t value, uint32_t n) { return set_Next(KrvBitVec(value, 32), n); }
 
 void KrvBitVecCollect::error(const std::string& message) const {
-  krv_Error_Block(
-      {"Error ***: at KrvBitVecCollect object", "The error is :", message,
+  krv_Report(
+      KrvMsg::bit_Vec_Collect,
+      {"The error is :", message,
        "collector parameter is :", "bit_Vector_Size to collect is : " + std::to_string(bit_Vector_Size),
        "collect_Step_Size is:" + std::to_string(collect_Step_Size),
        std::string("direction is ") + (from_Most ? "most -> list " : "list -> most"), "making stop simulation"});

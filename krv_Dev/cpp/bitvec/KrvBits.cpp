@@ -3,6 +3,7 @@
 #include <array>
 
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ uint32_t reverse_Bits_32(uint32_t word) {
 
 uint32_t reverse_Bits(uint32_t value, uint32_t size) {
   if (size > 32) {
-    krv_Print("Warning: Use size > 32 at reverse_Bits change it to 32");
+    krv_Report(KrvMsg::reverse_Bits_Size, {"Warning: Use size > 32 at reverse_Bits change it to 32"});
     size = 32;
   }
   if (size <= 8) return small_Reverse_Bits(static_cast<uint8_t>(value), size);
@@ -62,7 +63,7 @@ uint32_t reverse_Bits(uint32_t value, uint32_t size) {
 
 uint32_t small_Reverse_Bits(uint8_t value, uint32_t size) {
   if (size > 8) {
-    krv_Print("Warning: Use size > 8 at small_Reverse_Bits change it to 8");
+    krv_Report(KrvMsg::reverse_Bits_Size, {"Warning: Use size > 8 at small_Reverse_Bits change it to 8"});
     size = 8;
   }
   if (size == 0) size = 8;

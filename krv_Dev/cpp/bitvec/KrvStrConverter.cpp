@@ -111,6 +111,6 @@ void KrvStrConverter::take_Words(uint32_t width) {
 }
 
 void KrvStrConverter::error(const std::string& message) {
-  krv_Error_Block({"Error ***: at KrvBitVec object at assign string as a value: ", std::string(32, '-') + "\n",
-                   "The error is :", message + "\n", "time is " + get_Sim_Time_Str(), "making stop simulation"});
+  krv_Report(KrvMsg::bit_Vec_String, {std::string(32, '-') + "\n", "The error is :", message + "\n",
+                                      "time is " + get_Sim_Time_Str(), "making stop simulation"});
 }

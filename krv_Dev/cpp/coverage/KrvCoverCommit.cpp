@@ -12,6 +12,7 @@
 #include "KrvConfig.h"
 #include "KrvCoverFiles.h"
 #include "KrvCoverGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvFileIo.h"
 
 namespace {
@@ -152,8 +153,9 @@ void KrvCoverCommit::recover(const std::string& index_Path, const std::string& l
     if (extends && std::rename(temp.c_str(), list_Path.c_str()) == 0) {
       sync_Dir();
       rolled = true;
-      krv_Print("Warning ***: a run was killed while it listed its coverage pool " + then.back() + " in " +
-                list_Path + "; its index was written, so the pool is listed now");
+      krv_Report(KrvMsg::cover_Pool_Relisted,
+                 {"Warning ***: a run was killed while it listed its coverage pool " + then.back() + " in " +
+                  list_Path + "; its index was written, so the pool is listed now"});
     }
   }
   for (size_t i = rolled ? 1 : 0; i < list_Temps.size(); ++i) ::unlink(krv_Cover_File_Path(list_Temps[i]).c_str());

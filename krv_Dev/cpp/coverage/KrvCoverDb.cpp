@@ -15,6 +15,7 @@
 #include "KrvCoverLock.h"
 #include "KrvCoverMerge.h"
 #include "KrvCoverSnapshots.h"
+#include "KrvErrorBlock.h"
 #include "KrvMappedPool.h"
 #include "KrvUtil.h"
 
@@ -224,8 +225,9 @@ void KrvCoverDb::check_Records() {
     bool ok = end != 0;
     for (const auto& [from, to] : kept) ok = ok && (end <= from || o >= to);
     if (!ok) {
-      krv_Print("Warning ***: the coverage record of " + get_String(e.name) + " in " + index_Path +
-                " does not match the pool " + pool->get_Name() + "; its counts are dropped");
+      krv_Report(KrvMsg::cover_Record_Skipped,
+                 {"Warning ***: the coverage record of " + get_String(e.name) + " in " + index_Path +
+                  " does not match the pool " + pool->get_Name() + "; its counts are dropped"});
       continue;
     }
     kept.emplace_back(o, end);

@@ -4,16 +4,14 @@
 #include "KrvConfig.h"
 #include "KrvCoverDb.h"
 #include "KrvCoverSnapshots.h"
+#include "KrvErrorBlock.h"
 
 krv_Cover_Globals& krv_Cover_State() {
   static krv_Cover_Globals globals;
   return globals;
 }
 
-void krv_Cover_Error(const std::string& text) {
-  krv_Print(text);
-  KrvConfig::count_Error();
-}
+void krv_Cover_Error(const std::string& text) { krv_Report(KrvMsg::cover_Files, {text}); }
 
 void krv_Cover_Checkpoint() {
   krv_Cover_Globals& g = krv_Cover_State();

@@ -10,6 +10,7 @@
 #include "KrvConfig.h"
 #include "KrvCoverFiles.h"
 #include "KrvCoverGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvFileIo.h"
 
 namespace {
@@ -62,8 +63,9 @@ bool KrvCoverLock::wait_For(int notice_After) {
       const std::string by = fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK
                                  ? " by process " + std::to_string(holder.l_pid)
                                  : "";
-      krv_Print("Warning ***: the coverage lock " + get_Path() + " is held" + by + " for more than " +
-                std::to_string(notice_After) + " s; this run waits until its holder ends or lets it go");
+      krv_Report(KrvMsg::cover_Lock_Held,
+                 {"Warning ***: the coverage lock " + get_Path() + " is held" + by + " for more than " +
+                  std::to_string(notice_After) + " s; this run waits until its holder ends or lets it go"});
     }
     std::this_thread::sleep_for(pause);
     if (pause < std::chrono::milliseconds(50)) pause *= 2;

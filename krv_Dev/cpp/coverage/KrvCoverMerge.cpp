@@ -7,6 +7,7 @@
 #include "KrvConfig.h"
 #include "KrvCoverFiles.h"
 #include "KrvCoverGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvMappedPool.h"
 
 namespace {
@@ -101,8 +102,9 @@ bool KrvCoverMerge::load_Newest(const KrvCoverDb& db, const std::string& newest,
       good.push_back(e);
       continue;
     }
-    krv_Print("Warning ***: the coverage record of " + image.strings[e.name] + " in " + db.index_Path +
-              " does not match the pool " + newest + "; the counts that other runs added to it are not added");
+    krv_Report(KrvMsg::cover_Record_Skipped,
+               {"Warning ***: the coverage record of " + image.strings[e.name] + " in " + db.index_Path +
+                " does not match the pool " + newest + "; the counts that other runs added to it are not added"});
   }
   image.entries = good;
   return true;

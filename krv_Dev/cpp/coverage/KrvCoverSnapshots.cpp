@@ -5,6 +5,7 @@
 #include "KrvConfig.h"
 #include "KrvCoverFiles.h"
 #include "KrvCoverGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvFileIo.h"
 #include "KrvMappedPool.h"
 #include "KrvUtil.h"
@@ -51,8 +52,9 @@ bool KrvCoverSnapshots::read_List() {
     // A name from the file must not lead the copy of a pool out of the work directory.
     if (!krv_Is_Plain_File_Name(name)) {
       if (bad_Seen++ >= bad_Reported) {
-        krv_Print("Warning ***: the coverage snapshot list " + list_Path + " names \"" +
-                  krv_Clip_For_Message(name) + "\", which is not a file of the work directory; it is ignored");
+        krv_Report(KrvMsg::cover_Snapshot_List,
+                   {"Warning ***: the coverage snapshot list " + list_Path + " names \"" +
+                    krv_Clip_For_Message(name) + "\", which is not a file of the work directory; it is ignored"});
         bad_Reported = bad_Seen;
       }
       continue;
@@ -96,14 +98,17 @@ void KrvCoverSnapshots::relist(const std::vector<KrvUnlistedPool>& finished) {
   for (const KrvUnlistedPool& pool : finished) {
     const std::string what = pool.name + ", a pool that a run finished as snapshot " + std::to_string(pool.position);
     if (pool.position > names.size()) {
-      krv_Print(does_Not_Name + what + "; the list was cut or its run was killed while listing it: it is listed again");
+      krv_Report(KrvMsg::cover_Snapshot_List,
+                 {does_Not_Name + what +
+                  "; the list was cut or its run was killed while listing it: it is listed again"});
       names.push_back(pool.name);
       pools.push_back(nullptr);
       listed = true;
       continue;
     }
-    krv_Print(does_Not_Name + what + "; runs listed since did not add its counts, and listed as the newest it " +
-              "would lose theirs: it is dropped");
+    krv_Report(KrvMsg::cover_Snapshot_List,
+               {does_Not_Name + what + "; runs listed since did not add its counts, and listed as the newest it " +
+                "would lose theirs: it is dropped"});
     const unsigned char unfinished[4] = {0, 0, 0, 0};
     [[maybe_unused]] ssize_t cleared = pwrite(pool.lock_Fd, unfinished, 4, 0);
   }

@@ -48,11 +48,11 @@ void krv_Cover::error(const std::string& message, bool is_Error) {
       "time is " + get_Sim_Time_Str()};
   // A warning is the same block without the stop.
   if (!is_Error) {
-    for (const std::string& line : lines) krv_Print(line);
+    krv_Report(KrvMsg::cover_Warning, lines);
     return;
   }
   lines.push_back("stop simulation");
-  krv_Error_Block(lines);
+  krv_Report(KrvMsg::cover, lines);
 }
 
 bool krv_Cover::check_Init() {
@@ -248,7 +248,7 @@ void krv_Cover::name_Values(uint32_t field, uint32_t lo, uint32_t size, const Kr
   if (!map) map = FieldMapper::get_Shared();
   if (!field_Name.empty()) map->set_Field_Name(name, static_cast<int32_t>(field), field_Name);
   const uint32_t given = static_cast<uint32_t>(names.getSize());
-  if (given != size) krv_Print(warning);
+  if (given != size) krv_Report(KrvMsg::cover_Value_Names, {warning});
   for (uint32_t i = 0; i < std::min(given, size); ++i)
     map->set_Value_Name(name, static_cast<int32_t>(field), static_cast<int32_t>(lo + i), names[i]);
 }

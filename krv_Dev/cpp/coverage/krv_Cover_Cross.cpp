@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvUtil.h"
 #include "krv_Cover_Query.h"
 
@@ -214,7 +215,8 @@ void krv_Cover_Cross::map_Field_Vals(uint32_t item, const KrvFastList<std::strin
                                      const std::string& field_Name, FieldMapper* map) {
   if (!check_Init()) return;
   if (item >= item_Count) {
-    krv_Print("KrvCoverCross::MapFieldVals():  Warning: \"field_Ind\" is overflow, ignoring!!");
+    krv_Report(KrvMsg::cover_Field_Overflow,
+               {"KrvCoverCross::MapFieldVals():  Warning: \"field_Ind\" is overflow, ignoring!!"});
     return;
   }
   name_Values(item, item_Ranges[item].from, item_Sizes[item], names, field_Name, map,

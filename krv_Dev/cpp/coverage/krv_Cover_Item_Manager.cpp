@@ -4,8 +4,7 @@
 #include "KrvErrorBlock.h"
 
 void krv_Cover_Item_Manager::error(const std::string& message) {
-  krv_Error_Block({"Error ***: at krv_Cover object", "the error is " + message, "cover name is " + cover_Name,
-                   "Stop simulation"});
+  krv_Report(KrvMsg::cover_Item, {"the error is " + message, "cover name is " + cover_Name, "Stop simulation"});
 }
 
 // The cover's items are fixed by start: a later item would never be sampled.

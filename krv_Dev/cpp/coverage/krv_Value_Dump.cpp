@@ -11,6 +11,7 @@
 #include "KrvBitVec.h"
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvFileIo.h"
 #include "KrvPli.h"
 #include "KrvSigImpl.h"
@@ -39,8 +40,8 @@ bool krv_Value_Dump::open_File() {
   KrvFileResult result;
   file = krv_Open_Output(file_Name, KrvOutMode::truncate, result);
   if (file < 0) {
-    tf_error("$krv_Cover: could not open %s for writing, no value will be dumped \n", file_Name.c_str());
-    KrvConfig::count_Error();
+    krv_Report(KrvMsg::value_Dump_Open,
+               {"$krv_Cover: could not open " + file_Name + " for writing, no value will be dumped \n"});
     return false;
   }
   fill.assign(name_Column, ' ');
@@ -60,9 +61,7 @@ bool krv_Value_Dump::write_Text(const std::string& text) {
   if (before >= 0) {
     [[maybe_unused]] int cut = ftruncate(file, before);  // a device cannot be cut, and needs not be
   }
-  std::cout << message << std::endl;
-  tf_error("%s \n", message.c_str());
-  KrvConfig::count_Error();
+  krv_Report(KrvMsg::value_Dump_Write, {message});
   ::close(file);
   file = -1;
   return false;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "KrvCoreGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvTimeStep.h"
 #include "krv_Value_Dump.h"
 
@@ -18,7 +19,7 @@ std::vector<std::string> signal_Names(PLI_INT32 count) {
     const PLI_INT32 type = arg ? acc_fetch_type(arg) : 0;
     const char* name = type == accReg || type == accNet ? acc_fetch_fullname(arg) : nullptr;
     if (!name || !*name) {
-      tf_error("$krv_Cover args must be wire or reg \n");
+      krv_Report(KrvMsg::value_Dump_Arg, {"$krv_Cover args must be wire or reg \n"});
       continue;
     }
     names.emplace_back(name);
@@ -45,11 +46,14 @@ extern "C" PLI_INT32 krv_Cover_Check(PLI_INT32 /*data*/, PLI_INT32 /*reason*/) {
   krv_Value_Dump& dump = krv_Value_Dump::get();
   const PLI_INT32 count = tf_nump();
   dump.open_File();
-  if (count == 0) tf_error("krv_Cover must have parameter. the parameter should be variable or reg \n");
+  if (count == 0)
+    krv_Report(KrvMsg::value_Dump_No_Args,
+               {"krv_Cover must have parameter. the parameter should be variable or reg \n"});
   const std::vector<std::string> names = signal_Names(count);
   KrvSigArr* group = dump.add_Group(names);
   if (!group)
-    tf_error("$krv_Cover: at most %d instances can dump, this one writes nothing \n", krv_Value_Dump::max_Groups);
+    krv_Report(KrvMsg::value_Dump_Full, {"$krv_Cover: at most " + std::to_string(krv_Value_Dump::max_Groups) +
+                                         " instances can dump, this one writes nothing \n"});
   tf_setworkarea(group);
   return 0;
 }

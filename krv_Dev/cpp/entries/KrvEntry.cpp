@@ -3,6 +3,7 @@
 #include "KrvBitVec.h"
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvFileIo.h"
 #include "KrvSig.h"
 #include "KrvTimeStep.h"
@@ -30,9 +31,9 @@ bool find_Exact(E& entry, const char* word, T& value, const std::string& name, u
     value = entry.Get(name, index);
     return true;
   }
-  krv_Print(std::string("***ERROR: Get ") + word + ": Value " + krv_Clip_For_Message(name) + " Was not found, on time" +
-            get_Sim_Time_Str());
-  KrvConfig::count_Error();
+  krv_Report(KrvMsg::entry_Not_Found,
+             {std::string("***ERROR: Get ") + word + ": Value " + krv_Clip_For_Message(name) +
+              " Was not found, on time" + get_Sim_Time_Str()});
   return false;
 }
 

@@ -46,7 +46,7 @@ void ext_Entry::error(const std::string& message) const {
   const std::vector<std::string> help = usage_Lines();
   lines.insert(lines.end(), help.begin(), help.end());
   lines.push_back("Stopping simulation!");
-  krv_Error_Block(lines);
+  krv_Report(KrvMsg::entry, lines);
 }
 
 bool ext_Entry::check_Field_Count(const std::vector<std::string>& tokens) const {

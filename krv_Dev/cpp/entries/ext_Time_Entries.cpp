@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvSig.h"
 #include "KrvUtil.h"
 #include "ext_Gen_Entries.h"
@@ -78,7 +79,8 @@ void krv_Time_Freq_Handle::on_Entry_Read() {
     }
     value.set_Time(static_cast<uint32_t>(unit), static_cast<uint64_t>(number));
   } else {
-    krv_Print("Error ***: in krv_Time_Freq_Handle, Unit are not correct");
+    // The value is stored as it was, but the run does not pass.
+    krv_Report(KrvMsg::entry_Time_Unit, {"Error ***: in krv_Time_Freq_Handle, Unit are not correct"});
   }
   Add(entry_Name, value);
 }

@@ -279,10 +279,7 @@ void krv_Ext_Entry_Manager::finish_Read() {
 
 void krv_Ext_Entry_Manager::error(const std::string& message, const ext_Entry* entry) {
   count_Error();
-  std::vector<std::string> lines = {"Error ***: at krv_Ext_Entry_Manager",
-                                    "The error is:",
-                                    message,
-                                    "In start_Read() file " + current_File,
+  std::vector<std::string> lines = {"The error is:", message, "In start_Read() file " + current_File,
                                     "Line counter is " + int_To_Str(line_Counter),
                                     "Current line is: " + current_Line};
   if (entry) {
@@ -291,5 +288,5 @@ void krv_Ext_Entry_Manager::error(const std::string& message, const ext_Entry* e
     lines.insert(lines.end(), help.begin(), help.end());
   }
   lines.push_back("stop simulation");
-  krv_Error_Block(lines);
+  krv_Report(KrvMsg::entry_Reader, lines);
 }

@@ -44,10 +44,11 @@ bool krv_Translate_Field::translate(const std::string& token, bool use_Macros) {
 
 bool krv_Translate_Field::fail() {
   krv_Ext_Entry_Manager::count_Error();
-  krv_Error_Block({"Error ***: at krv_Translate_Field", "The error is:",
-                   "Field number " + int_To_Str(field_Number) + " should be " + type_Name + " but it is not",
-                   "Line is " + krv_Ext_Entry_Manager::get_Current_Line(),
-                   "The error is in line number " + int_To_Str(krv_Ext_Entry_Manager::get_Line_Counter()),
-                   "Stopping simulation!"});
+  krv_Report(
+      KrvMsg::translate_Field,
+      {"The error is:", "Field number " + int_To_Str(field_Number) + " should be " + type_Name + " but it is not",
+       "Line is " + krv_Ext_Entry_Manager::get_Current_Line(),
+       "The error is in line number " + int_To_Str(krv_Ext_Entry_Manager::get_Line_Counter()),
+       "Stopping simulation!"});
   return false;
 }

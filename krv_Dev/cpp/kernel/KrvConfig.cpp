@@ -123,12 +123,9 @@ bool KrvConfig::check_Log() {
 void KrvConfig::log_Lost(const std::string& why) {
   if (log_Failed) return;
   log_Failed = true;
-  count_Error();
-  // Not through krv_Print: that writes to the log again.
-  const std::string line = "Error ***: can't write the log " + get_Log_Path() + ": " + why +
-                           "; from now on the reports are on the console only";
-  std::cout << line << std::endl;
-  std::cerr << line << std::endl;
+  // Its channel is not the log: that is lost.
+  krv_Report(KrvMsg::log_Lost, {"Error ***: can't write the log " + get_Log_Path() + ": " + why +
+                                "; from now on the reports are on the console only"});
 }
 
 void KrvConfig::close_Log() {
@@ -187,7 +184,7 @@ void KrvConfig::checkpoint_Coverage() {
 }
 
 void KrvConfig::error(const std::string& message) {
-  krv_Error_Block({"Error ***: at KrvConfig object ", "the error is :", message, "Time is " + get_Sim_Time_Str()});
+  krv_Report(KrvMsg::config, {"the error is :", message, "Time is " + get_Sim_Time_Str()});
 }
 
 // An internal error takes the same orderly path as any other stop.
@@ -270,8 +267,8 @@ void krv_Stop_Sim() {
 }
 
 void krv_Interface_Error(const std::string& message) {
-  krv_Error_Block({"Error at interface to simulator ", "the error is :", message, "time is " + get_Sim_Time_Str(),
-                   "making stop simulation"});
+  krv_Report(KrvMsg::interface,
+             {"the error is :", message, "time is " + get_Sim_Time_Str(), "making stop simulation"});
 }
 
 PLI_INT32 krv_Run_Status(void) { return KrvConfig::get_Error_Count() > 0 ? 1 : 0; }

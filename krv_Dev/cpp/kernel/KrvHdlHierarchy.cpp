@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvFileIo.h"
 #include "KrvPli.h"
 #include "KrvSig.h"
@@ -59,6 +60,5 @@ void print_Hdl_Hierarchy(const std::string& file_Name) {
   bool written = fd >= 0 && krv_Write_All(fd, text.data(), text.size());
   if (fd >= 0 && ::close(fd) != 0) written = false;
   if (written) return;
-  krv_Print("Error ***: can't write the design hierarchy to " + file_Name);
-  KrvConfig::count_Error();
+  krv_Report(KrvMsg::hierarchy_Write, {"Error ***: can't write the design hierarchy to " + file_Name});
 }

@@ -24,7 +24,7 @@ KrvKernel::KrvKernel() {
   // path can see the kernel's state.
   krv_Core().kernel = this;
   if (!read_Config()) {
-    krv_Error_Block({"problem with the configuration file must stop simulation"});
+    krv_Report(KrvMsg::options_File, {"problem with the configuration file must stop simulation"});
     return;
   }
   set_Ok();

@@ -15,8 +15,8 @@
 static const size_t desc_Piece = 1023;
 
 static void stub_Error(const std::string& message) {
-  krv_Error_Block({"Error ***: at creating verilog code  object: ", std::string(32, '-') + "\n",
-                   "The error is :", message + "\n", "time is " + get_Sim_Time_Str(), "stop simulation"});
+  krv_Report(KrvMsg::stub_File, {std::string(32, '-') + "\n", "The error is :", message + "\n",
+                                 "time is " + get_Sim_Time_Str(), "stop simulation"});
 }
 
 void check_Stub_File() {

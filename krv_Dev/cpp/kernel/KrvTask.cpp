@@ -41,8 +41,8 @@ static void run_Reason(PLI_INT32 reason);
 // handler, a callback process) must not cross into the simulator, which would
 // abort on it: it is reported with its text and the run stops, failed.
 static void bench_Exception(PLI_INT32 reason, const std::string& what) {
-  krv_Error_Block({"Error ***: at $krv ", "the error is :", "an exception ended the bench code: " + what,
-                   "time is " + get_Sim_Time_Str(), "stop simulation"});
+  krv_Report(KrvMsg::bench_Exception, {"the error is :", "an exception ended the bench code: " + what,
+                                       "time is " + get_Sim_Time_Str(), "stop simulation"});
   // The step or start-up it broke off never reaches its own end-of-step stop.
   if (reason != reason_finish && reason != reason_restart) krv_Stop_Sim();
 }

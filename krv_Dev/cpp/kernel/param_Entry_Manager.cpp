@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvFileIo.h"
 #include "KrvUtil.h"
 #include "param_Entry.h"
@@ -122,12 +123,13 @@ param_Entry* param_Entry_Manager::create_Entry(int type, const std::string& line
 
 void param_Error_Block(const std::string& message, const std::string& name) {
   KrvConfig::print_Banner();
-  krv_Print("Error at configuration param entry ");
-  krv_Print("The error is :");
   // A line of any length is echoed at a bounded length, the cut marked.
-  krv_Print(krv_Clip_For_Message(message, 2 * krv_Echo_Max_Chars()));
-  krv_Print("line number at configuration file is :" + std::to_string(param_Entry_Manager::line_Number));
-  krv_Print("line at configuration file is :" + krv_Clip_For_Message(param_Entry_Manager::current_Line));
-  if (!name.empty()) krv_Print("name is " + name);
+  std::vector<std::string> lines = {
+      "The error is :", krv_Clip_For_Message(message, 2 * krv_Echo_Max_Chars()),
+      "line number at configuration file is :" + std::to_string(param_Entry_Manager::line_Number),
+      "line at configuration file is :" + krv_Clip_For_Message(param_Entry_Manager::current_Line)};
+  if (!name.empty()) lines.push_back("name is " + name);
+  // Not counted here: the run's stop for a bad options file counts it.
+  krv_Report(KrvMsg::param_Entry, lines);
   param_Entry_Manager::error_Flag = true;
 }

@@ -14,7 +14,7 @@ KrvThreadProc* KrvBase::StartThread(KrvBase* object, KrvFunc function, const std
 
 KrvProc* KrvBase::StartProc(uint64_t period, KrvBase* object, KrvFunc function, const std::string& name) {
   if (period == 0) {
-    krv_Error_Block({"StartProc at time 0 is prohibited", "Stop Simulation"});
+    krv_Report(KrvMsg::start_Proc_At_Zero, {"StartProc at time 0 is prohibited", "Stop Simulation"});
     return nullptr;
   }
   krv_Start_Proc_Cb* source = krv_Sched().start_Proc_Pool.get();
@@ -59,7 +59,7 @@ static KrvProcRecord* waiting_Record() {
     if (current == running->get_Handle()) return running;
   }
   if (current && current->is_In_Thread()) return static_cast<KrvThreadProc*>(current)->get_Record();
-  krv_Error_Block({"Calling wait not in thread contex is prohibited", "Stop Simulation"});
+  krv_Report(KrvMsg::wait_Outside_Process, {"Calling wait not in thread contex is prohibited", "Stop Simulation"});
   return nullptr;
 }
 
@@ -84,7 +84,7 @@ void KrvBase::wait(uint64_t delay) {
 static KrvProcRecord* waiting_Record_Of(const KrvProc* handle) {
   KrvProcRecord* r = waiting_Record();
   if (!r || r->get_Handle() == handle) return r;
-  krv_Error_Block({"Calling wait not in thread contex is prohibited", "Stop Simulation"});
+  krv_Report(KrvMsg::wait_Outside_Process, {"Calling wait not in thread contex is prohibited", "Stop Simulation"});
   return nullptr;
 }
 

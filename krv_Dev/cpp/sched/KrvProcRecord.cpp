@@ -25,8 +25,8 @@ KrvProcRecord::KrvProcRecord(KrvThreadProc* h, KrvBase* obj, KrvFunc fn, uint32_
 KrvProcRecord::~KrvProcRecord() = default;
 
 static void process_Error(const std::string& name, const std::string& message) {
-  krv_Error_Block({"Error ***: at KrvProc object ", "the error is :", message, "process name is " + name,
-                   "time is " + get_Sim_Time_Str(), "stop simulation"});
+  krv_Report(KrvMsg::proc, {"the error is :", message, "process name is " + name, "time is " + get_Sim_Time_Str(),
+                            "stop simulation"});
 }
 
 void KrvProcRecord::resume() {

@@ -13,7 +13,8 @@ krv_Cb::~krv_Cb() { discard_Waits(); }
 
 void krv_Cb::discard_Waits() {
   if (waiters == 0) return;
-  krv_Print("Warning ***:krv_Cb  user | signal " + get_Name() + " scope finish before some process finished");
+  krv_Report(KrvMsg::cb_Scope_Finished,
+             {"Warning ***:krv_Cb  user | signal " + get_Name() + " scope finish before some process finished"});
   for (krv_Monitor& head : heads)
     while (krv_Monitor* m = head.get_Next()) m->unlink();
   waiters = 0;
@@ -75,9 +76,10 @@ void krv_Cb::fire() {
 }
 
 void krv_Cb::error(const std::string& message) {
-  krv_Error_Block({std::string("Error ***: at ") + type_Label + " object: ", "--------------------------------\n",
-                   "The error is :", message + "\n", std::string(type_Label) + " parameter",
-                   "name is " + get_Name(), "time is " + get_Sim_Time_Str(), "stop simulation"});
+  krv_Report(KrvMsg::cb,
+             {std::string("Error ***: at ") + type_Label + " object: ", "--------------------------------\n",
+              "The error is :", message + "\n", std::string(type_Label) + " parameter", "name is " + get_Name(),
+              "time is " + get_Sim_Time_Str(), "stop simulation"});
 }
 
 krv_User_Cb::~krv_User_Cb() { delete sensitivity; }

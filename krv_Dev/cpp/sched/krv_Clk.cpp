@@ -30,7 +30,7 @@ KrvSig* make_Signal(const std::string& name) {
 }
 
 void error(const std::string& message) {
-  krv_Error_Block({"Error ***: at krv_Clk object", "the error is :", message, "Time is " + get_Sim_Time_Str()});
+  krv_Report(KrvMsg::clk, {"the error is :", message, "Time is " + get_Sim_Time_Str()});
 }
 
 }  // namespace

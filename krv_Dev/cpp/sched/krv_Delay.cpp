@@ -40,7 +40,7 @@ void krv_Delay::wake_Up() {
   krv_Delay_State& q = krv_Sched().delays;
   q.armed_Time = nothing_Armed;
   if (q.entries.empty()) {
-    krv_Error_Block({"Error at krv_Delay there is a call but not item"});
+    krv_Report(KrvMsg::delay_No_Item, {"Error at krv_Delay there is a call but not item"});
     return;
   }
   Entry* entry = q.entries.begin()->second;

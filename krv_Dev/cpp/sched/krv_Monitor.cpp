@@ -90,7 +90,7 @@ void krv_Monitor::set_Compare(uint32_t mode, uint32_t value) {
 
 void krv_Monitor::set_Skip_Step(uint32_t n) {
   if (n != skip_Step && n == 0) {
-    krv_Error_Block({"skipStep should be great then 0. making stop simulation"});
+    krv_Report(KrvMsg::skip_Step, {"skipStep should be great then 0. making stop simulation"});
   }
   skip_Step = n;
   countdown = n;

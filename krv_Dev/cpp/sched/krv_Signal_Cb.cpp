@@ -4,6 +4,7 @@
 
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
+#include "KrvErrorBlock.h"
 #include "KrvRegistry.h"
 #include "KrvSched.h"
 #include "KrvSigImpl.h"
@@ -36,10 +37,9 @@ uint32_t krv_Signal_Cb::read_Low_Word() {
 
 bool krv_Signal_Cb::can_Edge_Wait() {
   if (!named_Event) return true;
-  std::cerr << "Error: signal " + sig.GetName() +
-                   " is Event can't use at_Posedge|at_Negedge|at_Value|at_Not_Value . use only at_Event. "
-            << std::endl;
-  KrvConfig::stop_Simulation(false);
+  krv_Report(KrvMsg::edge_Wait_On_Event,
+             {"Error: signal " + sig.GetName() +
+              " is Event can't use at_Posedge|at_Negedge|at_Value|at_Not_Value . use only at_Event. "});
   return false;
 }
 

@@ -24,8 +24,8 @@ KrvHdlMemImpl* KrvHdlMemImpl::Find(const std::string& n) {
 }
 
 void KrvHdlMemImpl::report(const std::string& n, const std::string& message) {
-  krv_Error_Block({"Error ***: at object KrvHdlMem ", "The error is :", message,
-                   "memory parameter are : ", "name is :" + n, "stop simulation"});
+  krv_Report(KrvMsg::hdl_Mem,
+             {"The error is :", message, "memory parameter are : ", "name is :" + n, "stop simulation"});
 }
 
 void KrvHdlMemImpl::Bind(const s_tfnodeinfo& info) {
@@ -159,30 +159,31 @@ extern "C" PLI_INT32 krv_Mem_Call(PLI_INT32 /*data*/, PLI_INT32 reason) {
   if (reason != reason_checktf) return 0;
   PLI_INT32 args = tf_nump();
   if (args != 1) {
-    krv_Error_Block({"The stub file isn't correct please re create it"});
+    krv_Report(KrvMsg::stub_Incorrect, {"The stub file isn't correct please re create it"});
     if (args < 1) return 0;
   }
   s_tfnodeinfo info{};
   if (!tf_nodeinfo(1, &info)) {
-    tf_error("Error: couldn't get information about the memory name , Please re create the stub file");
-    KrvConfig::stop_Simulation(false);
+    krv_Report(KrvMsg::stub_Memory_Name,
+               {"Error: couldn't get information about the memory name , Please re create the stub file"});
     return 0;
   }
   if (info.node_type != tf_memory_node) {
-    krv_Error_Block({"Error :stub file isn't correct please recreate it (memory declaration problem"});
+    krv_Report(KrvMsg::stub_Memory_Decl,
+               {"Error :stub file isn't correct please recreate it (memory declaration problem"});
     return 0;
   }
   const char* full = info.node_handle ? acc_fetch_fullname(reinterpret_cast<handle>(info.node_handle)) : nullptr;
   if (!full) {
-    tf_error("Error: couldn't get information about the memory name , Please re create the stub file");
-    KrvConfig::stop_Simulation(false);
+    krv_Report(KrvMsg::stub_Memory_Name,
+               {"Error: couldn't get information about the memory name , Please re create the stub file"});
     return 0;
   }
   KrvRegistry* registry = krv_Core().registry;
   if (!registry) {
     // With a kernel, the options could not be read: that was reported and the
     // run stops. Without one, the stub calls $krv_Memory before $krv.
-    if (!krv_Kernel()) krv_Error_Block({"The stub file isn't correct please re create it"});
+    if (!krv_Kernel()) krv_Report(KrvMsg::stub_Incorrect, {"The stub file isn't correct please re create it"});
     return 0;
   }
   if (registry->memories.count(full)) return 0;  // the first binding stays

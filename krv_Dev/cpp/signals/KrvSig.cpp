@@ -46,7 +46,7 @@ bool KrvSig::IsExist(const std::string& n) {
 
 KrvSigImpl* KrvSig::checked() const {
   if (record) return record;
-  krv_Error_Block({"Signal Not initial stop simulation"});
+  krv_Report(KrvMsg::sig_Not_Init, {"Signal Not initial stop simulation"});
   return nullptr;
 }
 

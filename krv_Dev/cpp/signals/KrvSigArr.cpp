@@ -20,7 +20,7 @@ KrvSigArr::KrvSigArr(const std::string& prefix, uint32_t from, uint32_t to, cons
   uint64_t n = uint64_t{upper_Index} - lower_Index + 1;
   if (n > INT32_MAX) {
     // The count does not fit: report and stop in order, with nothing built.
-    krv_Error_Block({"Error: array size must be >= 0"});
+    krv_Report(KrvMsg::sig_Arr_Size, {"Error: array size must be >= 0"});
     return;
   }
   make(static_cast<int32_t>(n));
@@ -59,7 +59,7 @@ bool KrvSigArr::index_Ok(uint32_t i) const {
                                     "signal name for current array are:"};
   for (int32_t k = 0; k < count; ++k) lines.push_back(elements[k].GetName());
   lines.push_back("stop simulation");
-  krv_Error_Block(lines);
+  krv_Report(KrvMsg::sig_Arr_Index, lines);
   return false;
 }
 

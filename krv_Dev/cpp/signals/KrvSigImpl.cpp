@@ -249,10 +249,10 @@ void KrvSigImpl::write_Hdl_Value() {
 }
 
 void KrvSigImpl::error(const std::string& message) const {
-  krv_Error_Block({"Error ***: at KrvSig object: ", std::string(32, '-') + "\n", "The error is :", message + "\n",
-                   "Signal parameter", "name: " + name, "size: " + std::to_string(width),
-                   "range: [" + std::to_string(msb) + ":" + std::to_string(lsb) + "]",
-                   "time is " + get_Sim_Time_Str(), "stop simulation"});
+  krv_Report(KrvMsg::sig,
+             {std::string(32, '-') + "\n", "The error is :", message + "\n", "Signal parameter", "name: " + name,
+              "size: " + std::to_string(width), "range: [" + std::to_string(msb) + ":" + std::to_string(lsb) + "]",
+              "time is " + get_Sim_Time_Str(), "stop simulation"});
 }
 
 // The note has no line end: the console holds it until the next line ends.

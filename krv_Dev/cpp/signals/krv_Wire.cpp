@@ -48,7 +48,6 @@ void krv_Wire::register_Wire() {
 }
 
 void krv_Wire::error(const std::string& message) const {
-  krv_Error_Block({"Error ***: error at krv_Wire internal object ", "The error is :", message,
-                   "The error ocure at time " + get_Sim_Time_Str(), "The line of parse curr wire is " + line,
-                   "Making stop simulation"});
+  krv_Report(KrvMsg::wire, {"The error is :", message, "The error ocure at time " + get_Sim_Time_Str(),
+                            "The line of parse curr wire is " + line, "Making stop simulation"});
 }

@@ -4,7 +4,7 @@
 #include "KrvPacket.h"
 
 void KrvBasePacketGenerator::error(const std::string& message) const {
-  krv_Error_Block({"Error ***: from KrvPacketGenerator object", "The error is " + message, "stop simulation"});
+  krv_Report(KrvMsg::packet_Generator, {"The error is " + message, "stop simulation"});
 }
 
 KrvBasePacketGenerator::~KrvBasePacketGenerator() {

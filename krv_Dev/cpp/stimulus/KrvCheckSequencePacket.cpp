@@ -65,8 +65,7 @@ void KrvCheckSequencePacket::dispose(KrvPacket* p) {
 }
 
 void KrvCheckSequencePacket::error(const std::string& msg) const {
-  krv_Error_Block({"Error ***: from KrvCheckSequencePacket object", "object name is " + name,
-                   "The error is " + msg, "stop simulation"});
+  krv_Report(KrvMsg::check_Sequence, {"object name is " + name, "The error is " + msg, "stop simulation"});
 }
 
 void KrvCheckSequencePacket::note(const std::string& line) const {

@@ -14,7 +14,7 @@ uint32_t width_Mask(uint32_t width) { return 0xFFFFFFFFu >> (32 - width); }
 }  // namespace
 
 void KrvCrc::error(const std::string& message) const {
-  krv_Error_Block({"Error ***: from KrvCrc object", "The error is " + message, "stop simulation"});
+  krv_Report(KrvMsg::crc, {"The error is " + message, "stop simulation"});
 }
 
 void KrvCrc::init(uint32_t width_Bits, uint32_t poly_Value, uint32_t init_Crc, uint32_t xor_Out, bool reflect_Flag) {

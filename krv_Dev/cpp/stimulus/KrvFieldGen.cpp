@@ -96,9 +96,8 @@ void KrvField::GenValue(void* /*user_Arg*/) {
     case krv_By_User:
       break;
     case krv_By_Nested_Generator:
-      krv_Error_Block(
-          {"Error ***: ByNestedGenerator should not be arrived to this "
-           "line. stop simulation"});
+      krv_Report(KrvMsg::field_Gen_Nested, {"Error ***: ByNestedGenerator should not be arrived to this "
+                                            "line. stop simulation"});
       break;
     default:
       owner->GetGenerator()->error("generation kind " + std::to_string(info->kind) + " of field " + info->name +
@@ -120,7 +119,8 @@ void KrvField::gen_By_Field(const KrvFieldInfo& info) {
   if (info.mode == krv_Field_Below) {
     if (low == 0) {
       GetValue() = 0u;
-      krv_Print("Warning ***: canot generate value that smaller then 0 at field" + info.name);
+      krv_Report(KrvMsg::field_Gen_Below_Zero,
+                 {"Warning ***: canot generate value that smaller then 0 at field" + info.name});
       return;
     }
     GetValue() = get_Rand_In_Range(0, low - 1);
@@ -130,10 +130,9 @@ void KrvField::gen_By_Field(const KrvFieldInfo& info) {
   uint32_t max = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
   if (low >= max) {
     GetValue() = max;
-    krv_Print(
-        "Warning ***: canot generate value that bigger then max value at "
-        "field" +
-        info.name);
+    krv_Report(KrvMsg::field_Gen_Above_Max, {"Warning ***: canot generate value that bigger then max value at "
+                                             "field" +
+                                             info.name});
     return;
   }
   GetValue() = get_Rand_In_Range(low + 1, max);

@@ -41,7 +41,8 @@ void KrvGenInRangeListD::set_Ranges(const std::string& text) {
     if (numbers.empty() || numbers.size() > 2) {
       // The ranges read so far stay usable.
       sum_Lengths();
-      krv_Error_Block({"pair " + item + " isn't valid. range must be 1 number or 2 only . str init is: " + text});
+      krv_Report(KrvMsg::gen_D,
+                 {"pair " + item + " isn't valid. range must be 1 number or 2 only . str init is: " + text});
       return;
     }
     double low = str_To_Double(numbers[0]);
@@ -88,7 +89,7 @@ void KrvGenNextStepD::set(double a, double b, double step_Size, double startFrom
   up = ascending;
   start = current = startFrom;
   initialised = true;
-  if (!(startFrom >= min && startFrom <= max)) krv_Error_Block({"m_StartFrom is out of range"});
+  if (!(startFrom >= min && startFrom <= max)) krv_Report(KrvMsg::gen_D, {"m_StartFrom is out of range"});
 }
 
 // An excess over max of at most a millionth of the step is rounding: the
@@ -109,7 +110,7 @@ void KrvGenSeqD::set(const std::string& text) {
   std::vector<std::string> items = split_Str(text, ',');
   for (size_t i = 0; i < items.size(); ++i) {
     if (!is_Float_Str(items[i])) {
-      krv_Error_Block({" Param " + std::to_string(i) + " " + items[i] + " Is not double format"});
+      krv_Report(KrvMsg::gen_D, {" Param " + std::to_string(i) + " " + items[i] + " Is not double format"});
       return;
     }
   }
@@ -127,7 +128,7 @@ void KrvGenSeqD::set(const std::vector<double>& values) {
 
 double KrvGenSeqD::gen_Double() {
   if (!initialised) {
-    krv_Error_Block({"KrvGenSeqD object not initial please init it"});
+    krv_Report(KrvMsg::gen_D, {"KrvGenSeqD object not initial please init it"});
     return 0.0;
   }
   double value = sequence[position];

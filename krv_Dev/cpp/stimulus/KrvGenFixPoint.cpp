@@ -9,18 +9,21 @@
 void KrvGenFixPoint::set(uint32_t intBits, uint32_t fracBits, uint32_t lo, uint32_t hi) {
   initialised = false;
   if (intBits > 32 || fracBits > 32) {
-    krv_Error_Block({"size " + std::to_string(intBits) + "." + std::to_string(fracBits) +
-                     " cannot create KrvGenFixPoint generator"});
+    krv_Report(KrvMsg::gen_Fix_Point, {"size " + std::to_string(intBits) + "." + std::to_string(fracBits) +
+                                       " cannot create KrvGenFixPoint generator"});
     return;
   }
   uint32_t m = krv_Gen_Top(intBits);
   if (hi == 0xFFFFFFFFu) hi = m;
   if (lo > hi) std::swap(lo, hi);
   if (hi > m) {
-    krv_Error_Block({std::to_string(hi) + " > " + std::to_string(m) + " cannot create KrvGenFixPoint generator"});
+    krv_Report(KrvMsg::gen_Fix_Point,
+               {std::to_string(hi) + " > " + std::to_string(m) + " cannot create KrvGenFixPoint generator"});
     return;
   }
-  if (intBits + fracBits > 32) krv_Print("Warning *** the mutual size is > 32 could not use GenD without problems");
+  if (intBits + fracBits > 32)
+    krv_Report(KrvMsg::gen_Fix_Point_Wide,
+               {"Warning *** the mutual size is > 32 could not use GenD without problems"});
   int_Bits = intBits;
   frac_Bits = fracBits;
   min = lo;
@@ -32,13 +35,13 @@ void KrvGenFixPoint::set(uint32_t intBits, uint32_t fracBits, uint32_t lo, uint3
 
 bool KrvGenFixPoint::check_Ready(bool packed) {
   if (!initialised) {
-    krv_Error_Block({"KrvGenFixPoint object not initial please init it"});
+    krv_Report(KrvMsg::gen_Fix_Point, {"KrvGenFixPoint object not initial please init it"});
     return false;
   }
   // The 32-bit form has no room for the bits above 31.
   if (packed && int_Bits + frac_Bits > 32) {
-    krv_Error_Block(
-        {"KrvGenFixPoint size " + std::to_string(int_Bits + frac_Bits) + " is beyond the 32 bit vector"});
+    krv_Report(KrvMsg::gen_Fix_Point,
+               {"KrvGenFixPoint size " + std::to_string(int_Bits + frac_Bits) + " is beyond the 32 bit vector"});
     return false;
   }
   return true;

@@ -33,7 +33,7 @@ uint32_t KrvGenImpl::draw_In_Range() const {
 }
 
 void KrvGenImpl::report_Error(const std::string& message) const {
-  krv_Error_Block({"Error ***: at generation object ", "The error is :", message,
-                   "parameter of this generation type are :", "size is " + std::to_string(size),
-                   "type is " + std::to_string(type), "time is :" + get_Sim_Time_Str(), "making stop simulation"});
+  krv_Report(KrvMsg::gen, {"The error is :", message, "parameter of this generation type are :",
+                           "size is " + std::to_string(size), "type is " + std::to_string(type),
+                           "time is :" + get_Sim_Time_Str(), "making stop simulation"});
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvRandom.h"
 #include "KrvUtil.h"
 
@@ -69,8 +70,8 @@ void KrvGenRangeListImpl::clip() {
     uint32_t low = std::min(list[i].from, list[i].to);
     uint32_t high = std::max(list[i].from, list[i].to);
     if (low > top) {
-      krv_Print("Warning ***: Range bounds are beyond the maximum value that " + std::to_string(size) +
-                " bits can hold");
+      krv_Report(KrvMsg::gen_Range_Beyond, {"Warning ***: Range bounds are beyond the maximum value that " +
+                                            std::to_string(size) + " bits can hold"});
       krv_Print("range is " + std::to_string(low) + ":" + std::to_string(high));
       continue;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KrvConfig.h"
+#include "KrvErrorBlock.h"
 #include "KrvGenConst.h"
 #include "KrvGenRepeat.h"
 
@@ -69,7 +70,8 @@ std::string percent_Text(double percent) {
 uint32_t KrvGenWeightedImpl::add(KrvGen* g, double percent) {
   // NaN, infinite and negative weights cannot share out the draws.
   if (!(percent > 0) || !std::isfinite(percent)) {
-    krv_Print("Warning ***: neglect command add_Gen_Element because percent is " + percent_Text(percent));
+    krv_Report(KrvMsg::gen_Weighted_Percent,
+               {"Warning ***: neglect command add_Gen_Element because percent is " + percent_Text(percent)});
     return 0;
   }
   if (!g) {

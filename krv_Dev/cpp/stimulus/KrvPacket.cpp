@@ -12,8 +12,7 @@ KrvPacket::~KrvPacket() {
 }
 
 void KrvPacket::error(const std::string& msg) const {
-  krv_Error_Block(
-      {"Error ***: from KrvPacket object", "object name is " + name, "The error is " + msg, "stop simulation"});
+  krv_Report(KrvMsg::packet, {"object name is " + name, "The error is " + msg, "stop simulation"});
 }
 
 void KrvPacket::set_Store_Values(bool value) { krv_Stim().store_Values = value; }

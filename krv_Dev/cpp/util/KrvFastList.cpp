@@ -5,7 +5,7 @@
 #include "KrvErrorBlock.h"
 
 void krv_Fast_List_Error(const char* message) {
-  krv_Error_Block({"Error ***: at KrvFastList object", "the error is:", message, "Making stop simulation"});
+  krv_Report(KrvMsg::fast_List, {"the error is:", message, "Making stop simulation"});
 }
 
 void krv_Fast_List_Index_Error(uint32_t index, uint32_t count) {

@@ -16,8 +16,7 @@ const double time_Factor[krv_Time_Unit_Count] = {0.001, 0.000001, 0.000000001, 0
                                                  0.000000000000001};
 
 void error(const std::string& message) {
-  krv_Error_Block(
-      {"Error ***: at KrvTimeAndClock object", "the error is :", message, "Time is " + get_Sim_Time_Str()});
+  krv_Report(KrvMsg::time_And_Clock, {"the error is :", message, "Time is " + get_Sim_Time_Str()});
 }
 
 bool check_Unit(uint32_t unit, uint32_t count, const char* kind) {
@@ -68,6 +67,6 @@ uint64_t KrvTimeAndClock::translate(uint32_t run_Unit) const {
     int64_t period = convert_Time_Unit(time_Unit, static_cast<int64_t>(time > top ? top : time), run_Unit);
     return period < 0 ? 0 : static_cast<uint64_t>(period);
   }
-  krv_Print("Warning ***: translate time before init KrvTimeAndClock");
+  krv_Report(KrvMsg::time_Before_Init, {"Warning ***: translate time before init KrvTimeAndClock"});
   return 1;
 }

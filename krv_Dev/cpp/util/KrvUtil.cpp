@@ -295,7 +295,8 @@ std::string get_Free_File_Name(const std::string& name, uint32_t max) {
     }
   }
   candidate = max == 0 ? "" : head + int_To_Str(max - 1) + tail;
-  krv_Error_Block({"There are at least more than " + int_To_Str(max) + " files in this mame please delete them"});
+  krv_Report(KrvMsg::too_Many_Files,
+             {"There are at least more than " + int_To_Str(max) + " files in this mame please delete them"});
   return candidate;
 }
 
@@ -380,7 +381,8 @@ int32_t str_To_Int(const std::string& text, uint32_t format) {
     case format_Float:
       return truncate_To_Int(str_To_Double(text));
     case format_String:
-      krv_Print("Warning ***: format of str " + krv_Clip_For_Message(text) + " is format_String. can't return value");
+      krv_Report(KrvMsg::format_String_Value, {"Warning ***: format of str " + krv_Clip_For_Message(text) +
+                                               " is format_String. can't return value"});
       return 0;
     default:
       return 0;
