@@ -1,4 +1,4 @@
-// The hot paths of KrvBitVec: vectors of up to 96 bits are worked on as one
+// The hot paths of KrvBitVec: vectors of up to 128 bits are worked on as one
 // 128-bit number, inline vectors of up to 256 bits as four 64-bit words;
 // wider ones take the word loops of the library.
 #ifndef KRV_BIT_VEC_H
@@ -8,7 +8,7 @@
 #ifndef KRV_BIT_VEC_INLINE_H
 #define KRV_BIT_VEC_INLINE_H
 
-// Always inlined: with four paths (64, 96, 256 bits, the word loops) an
+// Always inlined: with four paths (64, 128, 256 bits, the word loops) an
 // operator outgrows the compiler's inlining limit, and a call costs more
 // than the operation on a small vector.
 #define KRV_BIT_VEC_HOT inline __attribute__((always_inline))
@@ -190,11 +190,12 @@ KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::Concat(const KrvBitVec& b) const {
                        b.size == 0 ? load256() : load256() | shift_Left(b.load256(), size), &b);
   // At 64 bits b is empty, and a shift by 0 keeps it so.
   if (width <= 64) return sized_Result64(static_cast<uint32_t>(width), load64() | b.load64() << (size & 63), &b);
-  return sized_Result(static_cast<uint32_t>(width), load() | b.load() << size, &b);
+  // At 128 bits b is empty, and a shift by 0 keeps it so.
+  return sized_Result(static_cast<uint32_t>(width), load() | b.load() << (size & 127), &b);
 }
 
 // Vector operands. Results of up to 64 bits are worked on as one 64-bit
-// number, up to 96 bits as a 128-bit one, up to 256 bits as four 64-bit
+// number, up to 128 bits as a 128-bit one, up to 256 bits as four 64-bit
 // words; one unsigned compare also sends width 0 (whose ring holds 32-bit
 // vectors) to the word loops.
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-// One ring of 8 for each width 0 to 96 (1 to 96 pre-sized and size-locked;
+// One ring of 8 for each width 0 to 128 (1 to 128 pre-sized and size-locked;
 // width 0 holds default 32-bit vectors) and one ring of 8 for all wider
 // results, resized when handed out (up to 256 bits without an allocation). A temporary holds whatever its last user
 // left in it until the operation that takes it writes its result.
@@ -23,9 +23,9 @@ class KrvBitVecTempPool {
   // The next slot of the width's ring, skipping the operands of the operation
   // that takes it, so that a result never overwrites what it is made from.
   KrvBitVec& take(uint32_t width, const KrvBitVec* keep1 = nullptr, const KrvBitVec* keep2 = nullptr);
-  // The same for a width the caller knows to be 1 to 96: the operators' hot path.
+  // The same for a width the caller knows to be 1 to 128: the operators' hot path.
   KrvBitVec& take_Sized(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2 = nullptr);
-  // A general slot given a width of 97 to 256 bits, its words left as they
+  // A general slot given a width of 129 to 256 bits, its words left as they
   // are: for an operation that writes all the inline words of its result.
   KrvBitVec& take_Wide(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2 = nullptr);
 

@@ -60,13 +60,17 @@ TEST_F(BitVecPoolTest, WidthZeroAndWideResultsComeFromTheirOwnRings) {
   EXPECT_FALSE(zero.IsSizeLocked());
   KrvBitVec& w200 = krv_Bit_Vec_Temps.take(200);
   KrvBitVec& w300 = krv_Bit_Vec_Temps.take(300);
-  KrvBitVec& w100 = krv_Bit_Vec_Temps.take(100);
+  KrvBitVec& w150 = krv_Bit_Vec_Temps.take(150);
   EXPECT_EQ(w200.GetSize(), 200u);
   EXPECT_EQ(w300.GetSize(), 300u);
-  EXPECT_EQ(w100.GetSize(), 100u);
-  EXPECT_EQ(std::set<KrvBitVec*>({&w200, &w300, &w100}).size(), 3u);
+  EXPECT_EQ(w150.GetSize(), 150u);
+  EXPECT_EQ(std::set<KrvBitVec*>({&w200, &w300, &w150}).size(), 3u);
+  // Up to 128 bits a width has its own pre-sized ring; the general one starts above.
+  EXPECT_TRUE(krv_Bit_Vec_Temps.take(128).IsSizeLocked());
+  EXPECT_EQ(krv_Bit_Vec_Temps.take(100).GetSize(), 100u);
+  EXPECT_FALSE(krv_Bit_Vec_Temps.take(129).IsSizeLocked());
   // A general slot handed out again takes the new width.
-  for (int i = 0; i < 5; ++i) krv_Bit_Vec_Temps.take(97);
+  for (int i = 0; i < 4; ++i) krv_Bit_Vec_Temps.take(129);
   EXPECT_EQ(&krv_Bit_Vec_Temps.take(40 + 100), &w200);
   EXPECT_EQ(w200.GetSize(), 140u);
 }
@@ -76,7 +80,7 @@ TEST_F(BitVecPoolTest, WidthZeroAndWideResultsComeFromTheirOwnRings) {
 TEST_F(BitVecPoolTest, AResultNeverOverwritesItsOwnOperand) {
   KrvBitVec low = KrvBitVec(0, 150).SetAllOnes();
   KrvBitVec& operand = low.Concat(KrvBitVec(0x5, 3));  // 153 bits, general ring
-  for (int i = 0; i < 7; ++i) krv_Bit_Vec_Temps.take(97);
+  for (int i = 0; i < 7; ++i) krv_Bit_Vec_Temps.take(129);
   KrvBitVec& r = KrvBitVec(0xA, 4).Concat(operand);  // the next general slot is the operand
   EXPECT_NE(&r, &operand);
   EXPECT_EQ(r.GetSize(), 157u);
@@ -134,7 +138,7 @@ TEST_F(BitVecPoolTest, ResetGivesTheRingsTheirLoadState) {
   KrvBitVec& t = krv_Bit_Vec_Temps.take(12);
   EXPECT_EQ(&t, first);
   EXPECT_EQ(t, 0u);
-  EXPECT_EQ(&krv_Bit_Vec_Temps.take(97), first_Wide);
+  EXPECT_EQ(&krv_Bit_Vec_Temps.take(129), first_Wide);
 }
 
 TEST_F(BitVecPoolTest, BitProxiesReadWriteAndCompare) {
