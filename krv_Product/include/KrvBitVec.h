@@ -71,8 +71,8 @@ class KrvBitVec {
  public:
   static constexpr uint32_t inline_Word_Count = 8;
   static constexpr uint32_t inline_Bits = 256;
-  // Widths up to this are worked on as one 128-bit number and have their own
-  // rings of pre-sized temporaries.
+  // Widths up to this are worked on as one 128-bit number; every inline width
+  // has its own ring of pre-sized temporaries.
   static constexpr uint32_t sized_Bits = 128;
   // Widths up to this share a size record; wider vectors own theirs.
   static constexpr uint32_t shared_Size_Max = 320;
@@ -307,6 +307,14 @@ class KrvBitVec {
   }
   // x must hold no bit at or above the width.
   void store(u128 x) { std::memcpy(inline_Words, &x, sizeof x); }
+  // The same as two 64-bit lanes, for the bitwise operators: one vector
+  // load, operation and store each.
+  typedef uint64_t Lanes __attribute__((vector_size(16)));
+  static Lanes lanes(const uint32_t* w) {
+    Lanes x;
+    std::memcpy(&x, w, sizeof x);
+    return x;
+  }
   // The same for vectors of up to 64 bits, whose third inline word stays 0.
   uint64_t load64() const {
     uint64_t low;
@@ -323,9 +331,10 @@ class KrvBitVec {
   KrvBitVec& temp(uint32_t width, const KrvBitVec* other = nullptr) const;
   // The hot path of a result of 1 to 128 bits: a slot of its ring takes x.
   KrvBitVec& sized_Result(uint32_t width, u128 x, const KrvBitVec* other = nullptr) const;
+  KrvBitVec& lanes_Result(uint32_t width, Lanes x, const KrvBitVec* other) const;
   // The same for 1 to 64 bits: two words to read and write instead of three.
   KrvBitVec& sized_Result64(uint32_t width, uint64_t x, const KrvBitVec* other = nullptr) const;
-  // A result of 129 to 256 bits: a slot of the general ring takes x.
+  // A result of 129 to 256 bits: a slot of its ring takes x.
   KrvBitVec& wide_Result(uint32_t width, const U256& x, const KrvBitVec* other = nullptr) const;
   // A result of 1 to 256 bits worked out as four words: the ring of its width class.
   KrvBitVec& any_Result(uint32_t width, const U256& x, const KrvBitVec* other = nullptr) const;

@@ -48,6 +48,12 @@ KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::sized_Result(uint32_t width, u128 x, const
   return r;
 }
 
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::lanes_Result(uint32_t width, Lanes x, const KrvBitVec* other) const {
+  KrvBitVec& r = krv_Bit_Vec_Temps.take_Sized(width, this, other);
+  std::memcpy(r.inline_Words, &x, sizeof x);
+  return r;
+}
+
 KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::sized_Result64(uint32_t width, uint64_t x, const KrvBitVec* other) const {
   KrvBitVec& r = krv_Bit_Vec_Temps.take_Sized(width, this, other);
   r.store64(x);
@@ -55,7 +61,7 @@ KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::sized_Result64(uint32_t width, uint64_t x,
 }
 
 KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::wide_Result(uint32_t width, const U256& x, const KrvBitVec* other) const {
-  KrvBitVec& r = krv_Bit_Vec_Temps.take_Wide(width, this, other);
+  KrvBitVec& r = krv_Bit_Vec_Temps.take_Sized(width, this, other);
   r.store256(x);
   return r;
 }
@@ -202,7 +208,7 @@ KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::Concat(const KrvBitVec& b) const {
 KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator|(const KrvBitVec& b) const {
   uint32_t width = std::max(size, b.size);
   if (width - 1 < 64) return sized_Result64(width, load64() | b.load64(), &b);
-  if (width - 1 < sized_Bits) return sized_Result(width, load() | b.load(), &b);
+  if (width - 1 < sized_Bits) return lanes_Result(width, lanes(inline_Words) | lanes(b.inline_Words), &b);
   if (width - 1 < inline_Bits) return wide_Result(width, load256() | b.load256(), &b);
   return combine_Wide(Op::Or, b);
 }
@@ -210,19 +216,25 @@ KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator|(const KrvBitVec& b) const {
 KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator^(const KrvBitVec& b) const {
   uint32_t width = std::max(size, b.size);
   if (width - 1 < 64) return sized_Result64(width, load64() ^ b.load64(), &b);
-  if (width - 1 < sized_Bits) return sized_Result(width, load() ^ b.load(), &b);
+  if (width - 1 < sized_Bits) return lanes_Result(width, lanes(inline_Words) ^ lanes(b.inline_Words), &b);
   if (width - 1 < inline_Bits) return wide_Result(width, load256() ^ b.load256(), &b);
   return combine_Wide(Op::Xor, b);
 }
 
 KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator&(const KrvBitVec& b) const {
   uint32_t width = std::min(size, b.size);
-  uint32_t wider = std::max(size, b.size);
-  if (width == 0 || wider > inline_Bits) return combine_Wide(Op::And, b);
-  // Only the narrower operand's bits can survive.
-  if (width <= 64) return sized_Result64(width, load64() & b.load64(), &b);
-  if (wider <= sized_Bits) return sized_Result(width, load() & b.load(), &b);
-  return any_Result(width, load256() & b.load256(), &b);
+  // Only the narrower operand's bits can survive. The low words are read
+  // through the word pointers, which a wider heap vector has too.
+  if (width - 1 < 64) {
+    uint64_t x, y;
+    std::memcpy(&x, words, sizeof x);
+    std::memcpy(&y, b.words, sizeof y);
+    return sized_Result64(width, x & y, &b);
+  }
+  if (width - 1 < sized_Bits) return lanes_Result(width, lanes(words) & lanes(b.words), &b);
+  if (width - 1 < inline_Bits)
+    return wide_Result(width, krv_bit_vec_detail::load256(words) & krv_bit_vec_detail::load256(b.words), &b);
+  return combine_Wide(Op::And, b);
 }
 
 KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator+(const KrvBitVec& b) const {
