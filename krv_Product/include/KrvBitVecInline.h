@@ -145,19 +145,19 @@ KRV_BIT_VEC_HOT void KrvBitVec::set_Range256(uint32_t lo, uint32_t hi, const U25
     return;
   }
   // Two of the 64-bit words at most; the second only when the range reaches
-  // into it, so below 256 bits.
+  // into it, so below 256 bits, and then s is above 0.
   uint32_t* at = inline_Words + lo / 64 * 2;
   uint32_t s = lo % 64;
-  u128 field = static_cast<u128>(~0ull >> (64 - width)) << s;
-  u128 bits = (static_cast<u128>(value.w[0]) << s) & field;
-  uint64_t x[2];
-  std::memcpy(&x[0], at, sizeof x[0]);
-  x[0] = (x[0] & ~static_cast<uint64_t>(field)) | static_cast<uint64_t>(bits);
-  std::memcpy(at, &x[0], sizeof x[0]);
-  if (static_cast<uint64_t>(field >> 64) == 0) return;
-  std::memcpy(&x[1], at + 2, sizeof x[1]);
-  x[1] = (x[1] & ~static_cast<uint64_t>(field >> 64)) | static_cast<uint64_t>(bits >> 64);
-  std::memcpy(at + 2, &x[1], sizeof x[1]);
+  uint64_t field = ~0ull >> (64 - width);
+  uint64_t bits = value.w[0] & field;
+  uint64_t x;
+  std::memcpy(&x, at, sizeof x);
+  x = (x & ~(field << s)) | bits << s;
+  std::memcpy(at, &x, sizeof x);
+  if (s + width <= 64) return;
+  std::memcpy(&x, at + 2, sizeof x);
+  x = (x & ~(field >> (64 - s))) | bits >> (64 - s);
+  std::memcpy(at + 2, &x, sizeof x);
 }
 
 KRV_BIT_VEC_HOT void KrvBitVec::SetRange(uint32_t a, uint32_t b, const KrvBitVec& value) {

@@ -657,6 +657,14 @@ TEST(BitVec, WideInlineOperatorsAgreeWithABitModel) {
       c = a;
       c(hi, lo) = b;
       check(c, written);
+      // A field of up to 64 bits, which may straddle a 64-bit word border.
+      uint32_t short_Lo = rng() % wa;
+      uint32_t short_Hi = std::min<uint32_t>(wa - 1, short_Lo + rng() % 64);
+      written = x;
+      for (uint32_t i = short_Lo; i <= short_Hi; ++i) written[i] = bit_At(n, i - short_Lo);
+      c = a;
+      c(short_Lo, short_Hi) = v;
+      check(c, written);
       Bits joined = x;
       joined.insert(joined.end(), y.begin(), y.end());
       check(a.Concat(b), joined);
