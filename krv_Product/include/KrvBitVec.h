@@ -4,7 +4,7 @@
 // words inline and never allocate; wider ones own a heap array. Bits at and
 // above the width are always 0, and so are the inline words beyond the word
 // count, so an inline vector reads as one 256-bit number (and one of up to
-// 96 bits as one 128-bit number).
+// 128 bits as one 128-bit number).
 //
 // Binary operators, ~, range reads and Concat return a reference to a
 // temporary from the ring of the result's width (KrvBitVecPool.h): it stays
@@ -55,7 +55,7 @@ constexpr std::array<KrvBitVecSize, N> size_Table() {
   return table;
 }
 
-// The low `width` bits set, for widths up to N - 1 (below 128).
+// The low `width` bits set, for widths up to N - 1 (at most 128).
 template <std::size_t N>
 constexpr std::array<u128, N> width_Masks() {
   std::array<u128, N> table{};
@@ -71,9 +71,9 @@ class KrvBitVec {
  public:
   static constexpr uint32_t inline_Word_Count = 8;
   static constexpr uint32_t inline_Bits = 256;
-  // Widths up to this are worked on as one 128-bit number and have their own
-  // rings of pre-sized temporaries.
-  static constexpr uint32_t sized_Bits = 96;
+  // Widths up to this are worked on as one 128-bit number; every inline width
+  // has its own ring of pre-sized temporaries.
+  static constexpr uint32_t sized_Bits = 128;
   // Widths up to this share a size record; wider vectors own theirs.
   static constexpr uint32_t shared_Size_Max = 320;
 
@@ -295,20 +295,25 @@ class KrvBitVec {
 
   bool is_Inline() const { return size <= inline_Bits; }
   bool both_Inline(const KrvBitVec& b) const { return size <= inline_Bits && b.size <= inline_Bits; }
-  // Up to 96 bits: the 128-bit number paths.
+  // Up to 128 bits: the 128-bit number paths.
   bool is_Small() const { return size <= sized_Bits; }
   bool both_Small(const KrvBitVec& b) const { return size <= sized_Bits && b.size <= sized_Bits; }
   static u128 mask_Of(uint32_t width) { return width_Masks[width]; }
+  // The low four inline words, which hold the whole value up to 128 bits.
   u128 load() const {
-    uint64_t low;
-    std::memcpy(&low, inline_Words, sizeof low);
-    return low | static_cast<u128>(inline_Words[2]) << 64;
+    u128 x;
+    std::memcpy(&x, inline_Words, sizeof x);
+    return x;
   }
   // x must hold no bit at or above the width.
-  void store(u128 x) {
-    uint64_t low = static_cast<uint64_t>(x);
-    std::memcpy(inline_Words, &low, sizeof low);
-    inline_Words[2] = static_cast<uint32_t>(x >> 64);
+  void store(u128 x) { std::memcpy(inline_Words, &x, sizeof x); }
+  // The same as two 64-bit lanes, for the bitwise operators: one vector
+  // load, operation and store each.
+  typedef uint64_t Lanes __attribute__((vector_size(16)));
+  static Lanes lanes(const uint32_t* w) {
+    Lanes x;
+    std::memcpy(&x, w, sizeof x);
+    return x;
   }
   // The same for vectors of up to 64 bits, whose third inline word stays 0.
   uint64_t load64() const {
@@ -318,17 +323,18 @@ class KrvBitVec {
   }
   void store64(uint64_t x) { std::memcpy(inline_Words, &x, sizeof x); }
   static uint64_t mask64_Of(uint32_t width) { return static_cast<uint64_t>(width_Masks[width]); }
-  // The same for inline vectors of 97 to 256 bits, as four 64-bit words.
+  // The same for inline vectors of 129 to 256 bits, as four 64-bit words.
   U256 load256() const { return krv_bit_vec_detail::load256(inline_Words); }
   static U256 mask256_Of(uint32_t width) { return krv_bit_vec_detail::mask256(width); }
   static U256 number256(uint32_t v) { return krv_bit_vec_detail::u256(v); }
   void store256(const U256& x) { krv_bit_vec_detail::store256(inline_Words, x); }
   KrvBitVec& temp(uint32_t width, const KrvBitVec* other = nullptr) const;
-  // The hot path of a result of 1 to 96 bits: a slot of its ring takes x.
+  // The hot path of a result of 1 to 128 bits: a slot of its ring takes x.
   KrvBitVec& sized_Result(uint32_t width, u128 x, const KrvBitVec* other = nullptr) const;
+  KrvBitVec& lanes_Result(uint32_t width, Lanes x, const KrvBitVec* other) const;
   // The same for 1 to 64 bits: two words to read and write instead of three.
   KrvBitVec& sized_Result64(uint32_t width, uint64_t x, const KrvBitVec* other = nullptr) const;
-  // A result of 97 to 256 bits: a slot of the general ring takes x.
+  // A result of 129 to 256 bits: a slot of its ring takes x.
   KrvBitVec& wide_Result(uint32_t width, const U256& x, const KrvBitVec* other = nullptr) const;
   // A result of 1 to 256 bits worked out as four words: the ring of its width class.
   KrvBitVec& any_Result(uint32_t width, const U256& x, const KrvBitVec* other = nullptr) const;
@@ -348,7 +354,7 @@ class KrvBitVec {
   void assign_Wide(uint32_t value);
   KrvBitVec& range_Wide(uint32_t lo, uint32_t hi) const;
   void set_Range_Wide(uint32_t lo, uint32_t hi, const KrvBitVec& value);
-  // Bits lo..hi (hi below the width, inline vectors above 96 bits) take the
+  // Bits lo..hi (hi below the width, inline vectors above 128 bits) take the
   // low bits of value.
   void set_Range256(uint32_t lo, uint32_t hi, const U256& value);
   KrvBitVec& concat_Wide(const KrvBitVec& b) const;

@@ -1,4 +1,4 @@
-// The hot paths of KrvBitVec: vectors of up to 96 bits are worked on as one
+// The hot paths of KrvBitVec: vectors of up to 128 bits are worked on as one
 // 128-bit number, inline vectors of up to 256 bits as four 64-bit words;
 // wider ones take the word loops of the library.
 #ifndef KRV_BIT_VEC_H
@@ -8,7 +8,7 @@
 #ifndef KRV_BIT_VEC_INLINE_H
 #define KRV_BIT_VEC_INLINE_H
 
-// Always inlined: with four paths (64, 96, 256 bits, the word loops) an
+// Always inlined: with four paths (64, 128, 256 bits, the word loops) an
 // operator outgrows the compiler's inlining limit, and a call costs more
 // than the operation on a small vector.
 #define KRV_BIT_VEC_HOT inline __attribute__((always_inline))
@@ -48,6 +48,12 @@ KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::sized_Result(uint32_t width, u128 x, const
   return r;
 }
 
+KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::lanes_Result(uint32_t width, Lanes x, const KrvBitVec* other) const {
+  KrvBitVec& r = krv_Bit_Vec_Temps.take_Sized(width, this, other);
+  std::memcpy(r.inline_Words, &x, sizeof x);
+  return r;
+}
+
 KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::sized_Result64(uint32_t width, uint64_t x, const KrvBitVec* other) const {
   KrvBitVec& r = krv_Bit_Vec_Temps.take_Sized(width, this, other);
   r.store64(x);
@@ -55,7 +61,7 @@ KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::sized_Result64(uint32_t width, uint64_t x,
 }
 
 KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::wide_Result(uint32_t width, const U256& x, const KrvBitVec* other) const {
-  KrvBitVec& r = krv_Bit_Vec_Temps.take_Wide(width, this, other);
+  KrvBitVec& r = krv_Bit_Vec_Temps.take_Sized(width, this, other);
   r.store256(x);
   return r;
 }
@@ -139,19 +145,19 @@ KRV_BIT_VEC_HOT void KrvBitVec::set_Range256(uint32_t lo, uint32_t hi, const U25
     return;
   }
   // Two of the 64-bit words at most; the second only when the range reaches
-  // into it, so below 256 bits.
+  // into it, so below 256 bits, and then s is above 0.
   uint32_t* at = inline_Words + lo / 64 * 2;
   uint32_t s = lo % 64;
-  u128 field = static_cast<u128>(~0ull >> (64 - width)) << s;
-  u128 bits = (static_cast<u128>(value.w[0]) << s) & field;
-  uint64_t x[2];
-  std::memcpy(&x[0], at, sizeof x[0]);
-  x[0] = (x[0] & ~static_cast<uint64_t>(field)) | static_cast<uint64_t>(bits);
-  std::memcpy(at, &x[0], sizeof x[0]);
-  if (static_cast<uint64_t>(field >> 64) == 0) return;
-  std::memcpy(&x[1], at + 2, sizeof x[1]);
-  x[1] = (x[1] & ~static_cast<uint64_t>(field >> 64)) | static_cast<uint64_t>(bits >> 64);
-  std::memcpy(at + 2, &x[1], sizeof x[1]);
+  uint64_t field = ~0ull >> (64 - width);
+  uint64_t bits = value.w[0] & field;
+  uint64_t x;
+  std::memcpy(&x, at, sizeof x);
+  x = (x & ~(field << s)) | bits << s;
+  std::memcpy(at, &x, sizeof x);
+  if (s + width <= 64) return;
+  std::memcpy(&x, at + 2, sizeof x);
+  x = (x & ~(field >> (64 - s))) | bits >> (64 - s);
+  std::memcpy(at + 2, &x, sizeof x);
 }
 
 KRV_BIT_VEC_HOT void KrvBitVec::SetRange(uint32_t a, uint32_t b, const KrvBitVec& value) {
@@ -190,18 +196,19 @@ KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::Concat(const KrvBitVec& b) const {
                        b.size == 0 ? load256() : load256() | shift_Left(b.load256(), size), &b);
   // At 64 bits b is empty, and a shift by 0 keeps it so.
   if (width <= 64) return sized_Result64(static_cast<uint32_t>(width), load64() | b.load64() << (size & 63), &b);
-  return sized_Result(static_cast<uint32_t>(width), load() | b.load() << size, &b);
+  // At 128 bits b is empty, and a shift by 0 keeps it so.
+  return sized_Result(static_cast<uint32_t>(width), load() | b.load() << (size & 127), &b);
 }
 
 // Vector operands. Results of up to 64 bits are worked on as one 64-bit
-// number, up to 96 bits as a 128-bit one, up to 256 bits as four 64-bit
+// number, up to 128 bits as a 128-bit one, up to 256 bits as four 64-bit
 // words; one unsigned compare also sends width 0 (whose ring holds 32-bit
 // vectors) to the word loops.
 
 KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator|(const KrvBitVec& b) const {
   uint32_t width = std::max(size, b.size);
   if (width - 1 < 64) return sized_Result64(width, load64() | b.load64(), &b);
-  if (width - 1 < sized_Bits) return sized_Result(width, load() | b.load(), &b);
+  if (width - 1 < sized_Bits) return lanes_Result(width, lanes(inline_Words) | lanes(b.inline_Words), &b);
   if (width - 1 < inline_Bits) return wide_Result(width, load256() | b.load256(), &b);
   return combine_Wide(Op::Or, b);
 }
@@ -209,19 +216,25 @@ KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator|(const KrvBitVec& b) const {
 KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator^(const KrvBitVec& b) const {
   uint32_t width = std::max(size, b.size);
   if (width - 1 < 64) return sized_Result64(width, load64() ^ b.load64(), &b);
-  if (width - 1 < sized_Bits) return sized_Result(width, load() ^ b.load(), &b);
+  if (width - 1 < sized_Bits) return lanes_Result(width, lanes(inline_Words) ^ lanes(b.inline_Words), &b);
   if (width - 1 < inline_Bits) return wide_Result(width, load256() ^ b.load256(), &b);
   return combine_Wide(Op::Xor, b);
 }
 
 KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator&(const KrvBitVec& b) const {
   uint32_t width = std::min(size, b.size);
-  uint32_t wider = std::max(size, b.size);
-  if (width == 0 || wider > inline_Bits) return combine_Wide(Op::And, b);
-  // Only the narrower operand's bits can survive.
-  if (width <= 64) return sized_Result64(width, load64() & b.load64(), &b);
-  if (wider <= sized_Bits) return sized_Result(width, load() & b.load(), &b);
-  return any_Result(width, load256() & b.load256(), &b);
+  // Only the narrower operand's bits can survive. The low words are read
+  // through the word pointers, which a wider heap vector has too.
+  if (width - 1 < 64) {
+    uint64_t x, y;
+    std::memcpy(&x, words, sizeof x);
+    std::memcpy(&y, b.words, sizeof y);
+    return sized_Result64(width, x & y, &b);
+  }
+  if (width - 1 < sized_Bits) return lanes_Result(width, lanes(words) & lanes(b.words), &b);
+  if (width - 1 < inline_Bits)
+    return wide_Result(width, krv_bit_vec_detail::load256(words) & krv_bit_vec_detail::load256(b.words), &b);
+  return combine_Wide(Op::And, b);
 }
 
 KRV_BIT_VEC_HOT KrvBitVec& KrvBitVec::operator+(const KrvBitVec& b) const {

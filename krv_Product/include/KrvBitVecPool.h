@@ -7,14 +7,14 @@
 
 #include <cstdint>
 
-// One ring of 8 for each width 0 to 96 (1 to 96 pre-sized and size-locked;
+// One ring of 8 for each width 0 to 256 (1 to 256 pre-sized and size-locked;
 // width 0 holds default 32-bit vectors) and one ring of 8 for all wider
-// results, resized when handed out (up to 256 bits without an allocation). A temporary holds whatever its last user
+// results, resized when handed out. A temporary holds whatever its last user
 // left in it until the operation that takes it writes its result.
 class KrvBitVecTempPool {
  public:
   static constexpr uint32_t ring_Size = 8;
-  static constexpr uint32_t sized_Rings = KrvBitVec::sized_Bits + 1;
+  static constexpr uint32_t sized_Rings = KrvBitVec::inline_Bits + 1;
 
   KrvBitVecTempPool();
   KrvBitVecTempPool(const KrvBitVecTempPool&) = delete;
@@ -23,11 +23,8 @@ class KrvBitVecTempPool {
   // The next slot of the width's ring, skipping the operands of the operation
   // that takes it, so that a result never overwrites what it is made from.
   KrvBitVec& take(uint32_t width, const KrvBitVec* keep1 = nullptr, const KrvBitVec* keep2 = nullptr);
-  // The same for a width the caller knows to be 1 to 96: the operators' hot path.
+  // The same for a width the caller knows to be 1 to 256: the operators' hot path.
   KrvBitVec& take_Sized(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2 = nullptr);
-  // A general slot given a width of 97 to 256 bits, its words left as they
-  // are: for an operation that writes all the inline words of its result.
-  KrvBitVec& take_Wide(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2 = nullptr);
 
   // Counters 0, every vector 0, the width-0 and general rings 32 bits wide.
   void reset();
@@ -76,20 +73,9 @@ inline KrvBitVec& KrvBitVecTempPool::take_Sized(uint32_t width, const KrvBitVec*
   return *slot;
 }
 
-inline KrvBitVec& KrvBitVecTempPool::take_Wide(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2) {
-  KrvBitVec* slot = &general[next_General % ring_Size].value;
-  // An operand in the slot, or a heap array from a wider result: the slow way.
-  if (__builtin_expect(slot == keep1 || slot == keep2 || !slot->is_Inline(), 0))
-    return take_Other(width, keep1, keep2);
-  ++next_General;
-  slot->size = width;
-  slot->size_Rec = &KrvBitVec::size_Table[width];
-  return *slot;
-}
-
 inline KrvBitVec& KrvBitVecTempPool::take(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2) {
   // Width 0 wraps to the top and goes the slow way too.
-  if (width - 1 >= KrvBitVec::sized_Bits) return take_Other(width, keep1, keep2);
+  if (width - 1 >= KrvBitVec::inline_Bits) return take_Other(width, keep1, keep2);
   return take_Sized(width, keep1, keep2);
 }
 

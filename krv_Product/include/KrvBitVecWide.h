@@ -1,5 +1,5 @@
 // A number of up to 256 bits as four 64-bit words, word 0 least significant:
-// the hot paths of KrvBitVec for vectors of 97 to 256 bits, which keep their
+// the hot paths of KrvBitVec for vectors of 129 to 256 bits, which keep their
 // words inline. Plain word arithmetic, so that the compiler keeps the four
 // words in registers and unrolls every loop.
 #ifndef KRV_BIT_VEC_WIDE_H

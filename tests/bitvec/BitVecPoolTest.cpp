@@ -58,31 +58,44 @@ TEST_F(BitVecPoolTest, WidthZeroAndWideResultsComeFromTheirOwnRings) {
   KrvBitVec& zero = KrvBitVec(5, 8) & KrvBitVec(0, 0);
   EXPECT_EQ(zero.GetSize(), 32u);
   EXPECT_FALSE(zero.IsSizeLocked());
-  KrvBitVec& w200 = krv_Bit_Vec_Temps.take(200);
+  KrvBitVec& w400 = krv_Bit_Vec_Temps.take(400);
   KrvBitVec& w300 = krv_Bit_Vec_Temps.take(300);
-  KrvBitVec& w100 = krv_Bit_Vec_Temps.take(100);
-  EXPECT_EQ(w200.GetSize(), 200u);
+  KrvBitVec& w257 = krv_Bit_Vec_Temps.take(257);
+  EXPECT_EQ(w400.GetSize(), 400u);
   EXPECT_EQ(w300.GetSize(), 300u);
-  EXPECT_EQ(w100.GetSize(), 100u);
-  EXPECT_EQ(std::set<KrvBitVec*>({&w200, &w300, &w100}).size(), 3u);
+  EXPECT_EQ(w257.GetSize(), 257u);
+  EXPECT_EQ(std::set<KrvBitVec*>({&w400, &w300, &w257}).size(), 3u);
+  // Every inline width has its own pre-sized ring; the general one starts above.
+  for (uint32_t width : {100u, 128u, 129u, 200u, 256u}) {
+    KrvBitVec& t = krv_Bit_Vec_Temps.take(width);
+    EXPECT_TRUE(t.IsSizeLocked());
+    EXPECT_EQ(t.GetSize(), width);
+  }
   // A general slot handed out again takes the new width.
-  for (int i = 0; i < 5; ++i) krv_Bit_Vec_Temps.take(97);
-  EXPECT_EQ(&krv_Bit_Vec_Temps.take(40 + 100), &w200);
-  EXPECT_EQ(w200.GetSize(), 140u);
+  for (int i = 0; i < 5; ++i) krv_Bit_Vec_Temps.take(257);
+  EXPECT_EQ(&krv_Bit_Vec_Temps.take(40 + 300), &w400);
+  EXPECT_EQ(w400.GetSize(), 340u);
 }
 
 // When the next slot of the result's ring is an operand, the result takes the
 // slot after it: writing the result must not destroy what it is made from.
 TEST_F(BitVecPoolTest, AResultNeverOverwritesItsOwnOperand) {
-  KrvBitVec low = KrvBitVec(0, 150).SetAllOnes();
-  KrvBitVec& operand = low.Concat(KrvBitVec(0x5, 3));  // 153 bits, general ring
-  for (int i = 0; i < 7; ++i) krv_Bit_Vec_Temps.take(97);
+  KrvBitVec low = KrvBitVec(0, 290).SetAllOnes();
+  KrvBitVec& operand = low.Concat(KrvBitVec(0x5, 3));  // 293 bits, general ring
+  for (int i = 0; i < 7; ++i) krv_Bit_Vec_Temps.take(257);
   KrvBitVec& r = KrvBitVec(0xA, 4).Concat(operand);  // the next general slot is the operand
   EXPECT_NE(&r, &operand);
-  EXPECT_EQ(r.GetSize(), 157u);
+  EXPECT_EQ(r.GetSize(), 297u);
   EXPECT_EQ(r.GetRange(0, 3), 0xAu);
-  EXPECT_EQ(r.GetRange(4, 153), KrvBitVec(0, 150).SetAllOnes());
-  EXPECT_EQ(r.GetRange(154, 156), 0x5u);
+  EXPECT_EQ(r.GetRange(4, 293), KrvBitVec(0, 290).SetAllOnes());
+  EXPECT_EQ(r.GetRange(294, 296), 0x5u);
+
+  KrvBitVec& inline_Wide = KrvBitVec(0, 200).SetAllOnes() ^ 1u;
+  for (int i = 0; i < 7; ++i) krv_Bit_Vec_Temps.take(200);
+  KrvBitVec& flipped = inline_Wide ^ 3u;
+  EXPECT_NE(&flipped, &inline_Wide);
+  EXPECT_EQ(flipped, (KrvBitVec(0, 200).SetAllOnes() ^ 2u));
+  EXPECT_EQ(inline_Wide.GetRange(0, 1), 2u);
 
   KrvBitVec& narrow = KrvBitVec(3, 32) + 4u;
   for (int i = 0; i < 7; ++i) krv_Bit_Vec_Temps.take(32);
@@ -134,7 +147,7 @@ TEST_F(BitVecPoolTest, ResetGivesTheRingsTheirLoadState) {
   KrvBitVec& t = krv_Bit_Vec_Temps.take(12);
   EXPECT_EQ(&t, first);
   EXPECT_EQ(t, 0u);
-  EXPECT_EQ(&krv_Bit_Vec_Temps.take(97), first_Wide);
+  EXPECT_EQ(&krv_Bit_Vec_Temps.take(257), first_Wide);
 }
 
 TEST_F(BitVecPoolTest, BitProxiesReadWriteAndCompare) {

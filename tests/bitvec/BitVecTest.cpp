@@ -405,6 +405,7 @@ TEST(BitVec, ConcatPutsTheRightOperandAbove) {
       {KrvBitVec(0, 0), KrvBitVec(0, 0), 32, {0}},
       {make(64, {1, 2}), make(32, {3}), 96, {1, 2, 3}},
       {make(64, {1, 2}), make(64, {3, 4}), 128, {1, 2, 3, 4}},
+      {make(128, {1, 2, 3, 4}), KrvBitVec(0, 0), 128, {1, 2, 3, 4}},
       {make(90, {1, 2, 0x3FFFFFF}), KrvBitVec(0x3FF, 10), 100, {1, 2, 0xFFFFFFFF, 0xF}},
       {KrvBitVec(1, 1), make(200, {~0u, 0, 0, 0, 0, 0, 0x80}), 201, {0xFFFFFFFF, 1, 0, 0, 0, 0, 0x100}},
   };
@@ -545,8 +546,9 @@ TEST(BitVec, RandomizeLimitsEveryWord) {
 }
 
 // A model of one bit per element, independent of the word paths, for the
-// operators on inline vectors of 97 to 256 bits (worked on as four 64-bit
-// words) and across their borders at 96 and 256 bits.
+// operators on inline vectors of 65 to 256 bits (worked on as one 128-bit
+// number up to 128 bits, as four 64-bit words above) and across their borders
+// at 64, 128 and 256 bits.
 using Bits = std::vector<uint8_t>;
 
 Bits bits_Of(const KrvBitVec& v) {
@@ -603,7 +605,8 @@ TEST(BitVec, WideInlineOperatorsAgreeWithABitModel) {
   auto xorb = [](uint8_t p, uint8_t q) { return p ^ q; };
   auto andb = [](uint8_t p, uint8_t q) { return p & q; };
   const std::pair<uint32_t, uint32_t> pairs[] = {{97, 97},  {128, 128}, {256, 256}, {200, 130}, {130, 256}, {256, 40},
-                                                 {40, 200}, {160, 64},  {255, 1},   {129, 300}, {96, 97},   {257, 256}};
+                                                 {40, 200}, {160, 64},  {255, 1},   {129, 300}, {96, 97},   {257, 256},
+                                                 {127, 1},  {64, 128},  {127, 65},  {128, 129}, {100, 33},  {65, 64}};
   for (auto [wa, wb] : pairs) {
     for (int trial = 0; trial < 4; ++trial) {
       SCOPED_TRACE(std::to_string(wa) + " and " + std::to_string(wb) + ", trial " + std::to_string(trial));
@@ -653,6 +656,14 @@ TEST(BitVec, WideInlineOperatorsAgreeWithABitModel) {
       for (uint32_t i = lo; i <= hi; ++i) written[i] = bit_At(y, i - lo);
       c = a;
       c(hi, lo) = b;
+      check(c, written);
+      // A field of up to 64 bits, which may straddle a 64-bit word border.
+      uint32_t short_Lo = rng() % wa;
+      uint32_t short_Hi = std::min<uint32_t>(wa - 1, short_Lo + rng() % 64);
+      written = x;
+      for (uint32_t i = short_Lo; i <= short_Hi; ++i) written[i] = bit_At(n, i - short_Lo);
+      c = a;
+      c(short_Lo, short_Hi) = v;
       check(c, written);
       Bits joined = x;
       joined.insert(joined.end(), y.begin(), y.end());
