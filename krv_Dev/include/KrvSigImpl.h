@@ -46,6 +46,18 @@ class KrvSigImpl {
   // The write phase: puts the queued value into the design.
   void write_Hdl_Value();
 
+  // A watched one-bit signal: every change arrives with its value, so a read
+  // is answered from the last one, exactly what the simulator would return.
+  void watch_Started();
+  void watch_Ended() {
+    if (watches) --watches;
+  }
+  // The value a change delivered: acc0, acc1, accX or accZ.
+  void note_Change(PLI_UBYTE8 logic) {
+    known.aval = logic == acc1 || logic == accX;
+    known.bval = logic == accX || logic == accZ;
+  }
+
   bool is_Bound() const { return bound; }
   bool is_Named_Event() const { return named_Event; }
   bool is_Descending() const { return descending; }
@@ -92,6 +104,9 @@ class KrvSigImpl {
   s_setval_value read_Buffer{};
   bool is_Net = false;
   bool drivable = true;
+  // Active watches of a one-bit signal, and its value while there is one.
+  uint32_t watches = 0;
+  s_acc_vecval known{0, 0};
 };
 
 // Time step phase 7: writes each record queued in this step, once.

@@ -25,6 +25,9 @@ class krv_Signal_Cb : public krv_Cb {
   // Called by the value-change callback with bit 0's logic value.
   void set_Logic(uint32_t v) { logic = v; }
   bool keeps_Logic() const { return one_Bit; }
+  // Called by the value-change callback with the value it delivered, which
+  // the signal's record keeps to answer reads.
+  void note_Change(PLI_UBYTE8 logic_Value);
   // Whether a step at the end of this slot could wake a wait through this source.
   bool can_Wake() const;
 
