@@ -54,8 +54,8 @@ class KrvSigImpl {
   }
   // The value a change delivered: acc0, acc1, accX or accZ.
   void note_Change(PLI_UBYTE8 logic) {
-    known.aval = logic == acc1 || logic == accX;
-    known.bval = logic == accX || logic == accZ;
+    static constexpr s_acc_vecval pairs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};  // acc0, acc1, accX, accZ
+    known = pairs[logic & 3];
   }
 
   bool is_Bound() const { return bound; }

@@ -77,10 +77,6 @@ bool krv_Signal_Cb::check_Change() {
   return true;
 }
 
-void krv_Signal_Cb::note_Change(PLI_UBYTE8 logic_Value) {
-  if (one_Bit) sig.GetImpl()->note_Change(logic_Value);
-}
-
 // A one-bit signal moves one way within a slot, away from the value it had
 // before (value): only that edge's waits, the any-change waits and the value
 // compares can fire. A wider signal is read in the step, so it always asks for one.
