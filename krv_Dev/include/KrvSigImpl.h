@@ -46,9 +46,13 @@ class KrvSigImpl {
   // The write phase: puts the queued value into the design.
   void write_Hdl_Value();
 
-  // A watched one-bit signal: every change arrives with its value, so a read
-  // is answered from the last one, exactly what the simulator would return.
-  void watch_Started();
+  // A watched one-bit signal: every change arrives with its value, so once
+  // one has arrived a read is answered from the last, exactly what the
+  // simulator would return. Until then (or if the simulator refused the
+  // watch) reads ask the simulator.
+  void watch_Started() {
+    if (width == 1 && !named_Event && watches++ == 0) delivered = false;
+  }
   void watch_Ended() {
     if (watches) --watches;
   }
@@ -56,6 +60,7 @@ class KrvSigImpl {
   void note_Change(PLI_UBYTE8 logic) {
     static constexpr s_acc_vecval pairs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};  // acc0, acc1, accX, accZ
     known = pairs[logic & 3];
+    delivered = true;
   }
 
   bool is_Bound() const { return bound; }
@@ -104,8 +109,9 @@ class KrvSigImpl {
   s_setval_value read_Buffer{};
   bool is_Net = false;
   bool drivable = true;
-  // Active watches of a one-bit signal, and its value while there is one.
+  // Active watches of a one-bit signal, and its last delivered value.
   uint32_t watches = 0;
+  bool delivered = false;
   s_acc_vecval known{0, 0};
 };
 

@@ -304,7 +304,12 @@ class BitReader : public KrvBase {
   void on_Rise() {
     for (;;) wait(clk, at_Posedge);
   }
-  void once() { wait(clk, at_Change); }
+  // Watches until a change, then again from 3 later.
+  void twice() {
+    wait(clk, at_Change);
+    wait(uint64_t(3));
+    wait(clk, at_Change);
+  }
   // Reads at 10, writes 1, reads at 20 and 30.
   void poll_And_Write() {
     wait(uint64_t(10));
@@ -343,7 +348,7 @@ TEST_F(SignalTest, AWatchedBitReadsEachDeliveredValueWithoutAskingTheSimulator) 
   sim().setValue("tb.clk", "1");
   sim().endSlot();
   EXPECT_THAT(b.seen, ElementsAre("1@1", "X@2", "Z@3", "0@4", "1@5", "1@6"));
-  EXPECT_EQ(clk_Fetches(), 1);  // the value the watch starts from
+  EXPECT_EQ(clk_Fetches(), 1);  // the value the first wait starts from
 }
 
 TEST_F(SignalTest, AWatchedBitReadsItsValueBeforeAnyChangeAndTheBenchsOwnWrite) {
@@ -359,9 +364,10 @@ TEST_F(SignalTest, AWatchedBitReadsItsValueBeforeAnyChangeAndTheBenchsOwnWrite) 
   sim().setValue("tb.clk", "x");
   sim().endSlot();
   sim().advanceTo(30);
+  // Before any change arrived the simulator is asked (z at 10); the write
+  // at 10 and the x at 15 arrive, and 20 and 30 read the last of them.
   EXPECT_THAT(b.seen, ElementsAre("Z@10", "X@20", "X@30"));
-  // The write at 10 arrived and was then replaced by x at 15: read at 20 and 30.
-  EXPECT_EQ(clk_Fetches(), 1);
+  EXPECT_EQ(clk_Fetches(), 2);
 }
 
 TEST_F(SignalTest, ABitNoLongerWatchedIsReadFromTheSimulatorAgain) {
@@ -369,18 +375,18 @@ TEST_F(SignalTest, ABitNoLongerWatchedIsReadFromTheSimulatorAgain) {
   BitReader b;
   krv_Test_Bench = [&](int, char**) {
     b.bind();
-    b.StartThread(&b, &BitReader::once, "");
+    b.StartThread(&b, &BitReader::twice, "");
     b.StartThread(&b, &BitReader::poll_And_Write, "");
   };
   sim().start();
   sim().advance(5);
-  sim().setValue("tb.clk", uint64_t(0));  // wakes the single wait: the watch ends
+  sim().setValue("tb.clk", uint64_t(0));  // wakes the first wait: unwatched until 8
   sim().endSlot();
   EXPECT_EQ(sim().vclCount("tb.clk"), 0);
   sim().advance(2);
   sim().setValue("tb.clk", "x");  // no callback tells of this one
   sim().endSlot();
-  sim().advanceTo(30);
+  sim().advanceTo(30);  // watched again from 8: 10 reads before any change arrived
   EXPECT_THAT(b.seen, ElementsAre("X@10", "1@20", "1@30"));
 }
 

@@ -101,20 +101,10 @@ void KrvSigImpl::bind_Stub_Wire(const krv_Wire& wire) {
 void KrvSigImpl::fetch_Read() {
   if (!bound || read_Stamp == step()) return;
   read_Stamp = step();
-  if (watches)
+  if (watches && delivered)
     read_Words[0] = known;
   else
     acc_fetch_value(read_Handle, "%%", &read_Buffer);
-}
-
-// The value it starts from is read now: a read earlier in this step may be
-// older than the first change the watch will deliver.
-void KrvSigImpl::watch_Started() {
-  if (!bound || named_Event || width != 1 || watches++ > 0) return;
-  s_setval_value now{};
-  now.format = accVectorVal;
-  now.value.vector = &known;
-  acc_fetch_value(read_Handle, "%%", &now);
 }
 
 // An unbound record is never written; the attempt is reported.
