@@ -46,6 +46,23 @@ class KrvSigImpl {
   // The write phase: puts the queued value into the design.
   void write_Hdl_Value();
 
+  // A watched one-bit signal: every change arrives with its value, so once
+  // one has arrived a read is answered from the last, exactly what the
+  // simulator would return. Until then (or if the simulator refused the
+  // watch) reads ask the simulator.
+  void watch_Started() {
+    if (width == 1 && !named_Event && watches++ == 0) delivered = false;
+  }
+  void watch_Ended() {
+    if (watches) --watches;
+  }
+  // The value a change delivered: acc0, acc1, accX or accZ.
+  void note_Change(PLI_UBYTE8 logic) {
+    static constexpr s_acc_vecval pairs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};  // acc0, acc1, accX, accZ
+    known = pairs[logic & 3];
+    delivered = true;
+  }
+
   bool is_Bound() const { return bound; }
   bool is_Named_Event() const { return named_Event; }
   bool is_Descending() const { return descending; }
@@ -92,6 +109,10 @@ class KrvSigImpl {
   s_setval_value read_Buffer{};
   bool is_Net = false;
   bool drivable = true;
+  // Active watches of a one-bit signal, and its last delivered value.
+  uint32_t watches = 0;
+  bool delivered = false;
+  s_acc_vecval known{0, 0};
 };
 
 // Time step phase 7: writes each record queued in this step, once.

@@ -8,6 +8,7 @@
 
 #include "KrvPli.h"
 #include "KrvSig.h"
+#include "KrvSigImpl.h"
 #include "krv_Cb.h"
 
 class krv_Signal_Cb : public krv_Cb {
@@ -25,6 +26,11 @@ class krv_Signal_Cb : public krv_Cb {
   // Called by the value-change callback with bit 0's logic value.
   void set_Logic(uint32_t v) { logic = v; }
   bool keeps_Logic() const { return one_Bit; }
+  // Called by the value-change callback with the value it delivered, which
+  // the signal's record keeps to answer reads.
+  void note_Change(PLI_UBYTE8 logic_Value) {
+    if (one_Bit) sig.GetImpl()->note_Change(logic_Value);
+  }
   // Whether a step at the end of this slot could wake a wait through this source.
   bool can_Wake() const;
 

@@ -286,6 +286,110 @@ TEST_F(SignalTest, AValueWaitFiresWhenTheSignalFallsBelowTheCompareValue) {
   EXPECT_EQ(sim().vclCount("tb.data"), 0);
 }
 
+// A watched one-bit signal is read from the values its changes delivered.
+// Each case below would read a stale value if one delivery were missed or
+// the watch outlived its last wait.
+class BitReader : public KrvBase {
+ public:
+  KrvSig clk;
+  std::vector<std::string> seen;
+  void bind() { clk.Init("tb.clk"); }
+  void note() { seen.push_back(std::string(clk.GetLogicStr()) + "@" + get_Sim_Time_Str()); }
+  void on_Change() {
+    for (;;) {
+      wait(clk, at_Change);
+      note();
+    }
+  }
+  void on_Rise() {
+    for (;;) wait(clk, at_Posedge);
+  }
+  // Watches until a change, then again from 3 later.
+  void twice() {
+    wait(clk, at_Change);
+    wait(uint64_t(3));
+    wait(clk, at_Change);
+  }
+  // Reads at 10, writes 1, reads at 20 and 30.
+  void poll_And_Write() {
+    wait(uint64_t(10));
+    note();
+    clk = 1;
+    wait(uint64_t(10));
+    note();
+    wait(uint64_t(10));
+    note();
+  }
+};
+
+int clk_Fetches() {
+  int n = 0;
+  for (const auto& c : krv_double::SimDouble::get().calls("acc_fetch_value")) n += c.object == "tb.clk";
+  return n;
+}
+
+TEST_F(SignalTest, AWatchedBitReadsEachDeliveredValueWithoutAskingTheSimulator) {
+  sim().setValue("tb.clk", uint64_t(0));
+  BitReader b;
+  krv_Test_Bench = [&](int, char**) {
+    b.bind();
+    b.StartThread(&b, &BitReader::on_Change, "");
+  };
+  sim().start();
+  // One slot each, then a glitch 0 then 1 within one slot: the last value holds.
+  const char* values[] = {"1", "x", "z", "0", "1"};
+  for (const char* v : values) {
+    sim().advance(1);
+    sim().setValue("tb.clk", v);
+    sim().endSlot();
+  }
+  sim().advance(1);
+  sim().setValue("tb.clk", "0");
+  sim().setValue("tb.clk", "1");
+  sim().endSlot();
+  EXPECT_THAT(b.seen, ElementsAre("1@1", "X@2", "Z@3", "0@4", "1@5", "1@6"));
+  EXPECT_EQ(clk_Fetches(), 1);  // the value the first wait starts from
+}
+
+TEST_F(SignalTest, AWatchedBitReadsItsValueBeforeAnyChangeAndTheBenchsOwnWrite) {
+  sim().setValue("tb.clk", "z");
+  BitReader b;
+  krv_Test_Bench = [&](int, char**) {
+    b.bind();
+    b.StartThread(&b, &BitReader::on_Rise, "");
+    b.StartThread(&b, &BitReader::poll_And_Write, "");
+  };
+  sim().start();
+  sim().advanceTo(15);
+  sim().setValue("tb.clk", "x");
+  sim().endSlot();
+  sim().advanceTo(30);
+  // Before any change arrived the simulator is asked (z at 10); the write
+  // at 10 and the x at 15 arrive, and 20 and 30 read the last of them.
+  EXPECT_THAT(b.seen, ElementsAre("Z@10", "X@20", "X@30"));
+  EXPECT_EQ(clk_Fetches(), 2);
+}
+
+TEST_F(SignalTest, ABitNoLongerWatchedIsReadFromTheSimulatorAgain) {
+  sim().setValue("tb.clk", uint64_t(1));
+  BitReader b;
+  krv_Test_Bench = [&](int, char**) {
+    b.bind();
+    b.StartThread(&b, &BitReader::twice, "");
+    b.StartThread(&b, &BitReader::poll_And_Write, "");
+  };
+  sim().start();
+  sim().advance(5);
+  sim().setValue("tb.clk", uint64_t(0));  // wakes the first wait: unwatched until 8
+  sim().endSlot();
+  EXPECT_EQ(sim().vclCount("tb.clk"), 0);
+  sim().advance(2);
+  sim().setValue("tb.clk", "x");  // no callback tells of this one
+  sim().endSlot();
+  sim().advanceTo(30);  // watched again from 8: 10 reads before any change arrived
+  EXPECT_THAT(b.seen, ElementsAre("X@10", "1@20", "1@30"));
+}
+
 TEST_F(SignalTest, TheHierarchyListsModulesWithTheirNetsAndRegisters) {
   sim().start();
   print_Hdl_Hierarchy("hier.txt");

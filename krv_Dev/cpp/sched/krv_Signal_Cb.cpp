@@ -46,6 +46,7 @@ bool krv_Signal_Cb::can_Edge_Wait() {
 void krv_Signal_Cb::enable() {
   KrvSigImpl* record = sig.GetImpl();
   if (!record || !record->is_Bound()) return;
+  record->watch_Started();
   if (!named_Event) {
     value = read_Low_Word();
     logic = value & 1;
@@ -55,7 +56,9 @@ void krv_Signal_Cb::enable() {
 
 void krv_Signal_Cb::disable() {
   KrvSigImpl* record = sig.GetImpl();
-  if (record && record->is_Bound()) krv_Remove_Value_Change(record->get_Read_Handle(), this);
+  if (!record || !record->is_Bound()) return;
+  record->watch_Ended();
+  krv_Remove_Value_Change(record->get_Read_Handle(), this);
 }
 
 bool krv_Signal_Cb::check_Change() {
@@ -87,6 +90,7 @@ extern "C" PLI_INT32 krv_Value_Change_Cb(p_vc_record record) {
   auto* source = static_cast<krv_Signal_Cb*>(record->user_data);
   // x counts as 0 and z as 1, as in the 2-state view.
   uint32_t bit = record->out_value.logic_value & 1u;
+  source->note_Change(record->out_value.logic_value);
   if (krv_Core().quiet_Slot) end_Quiet_Slot(record);
   if (source->queued_As_Changed) {
     source->changed_Again = true;

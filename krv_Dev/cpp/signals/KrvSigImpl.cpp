@@ -101,7 +101,10 @@ void KrvSigImpl::bind_Stub_Wire(const krv_Wire& wire) {
 void KrvSigImpl::fetch_Read() {
   if (!bound || read_Stamp == step()) return;
   read_Stamp = step();
-  acc_fetch_value(read_Handle, "%%", &read_Buffer);
+  if (watches && delivered)
+    read_Words[0] = known;
+  else
+    acc_fetch_value(read_Handle, "%%", &read_Buffer);
 }
 
 // An unbound record is never written; the attempt is reported.
