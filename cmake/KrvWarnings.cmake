@@ -7,3 +7,9 @@ target_compile_options(krv_warnings INTERFACE -Wall -Wextra)
 if(KRV_WERROR)
   target_compile_options(krv_warnings INTERFACE -Werror)
 endif()
+# Under the sanitizers' instrumentation GCC's may-be-uninitialized analysis
+# misfires in the standard library (std::regex, for one); the normal build
+# keeps the warning.
+if(KRV_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(krv_warnings INTERFACE -Wno-maybe-uninitialized)
+endif()

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   libjpeg-dev libgif-dev libopenjp2-7-dev
   imagemagick libopenjp2-tools
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   libboost-context-dev
 )
 

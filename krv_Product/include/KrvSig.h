@@ -25,7 +25,7 @@ class KrvSigFormat;
 // Views of a signal's value.
 enum KrvLogicMode : uint32_t { x_Logic = 0, z_Logic = 1, val_Logic = 2 };
 
-class KrvSig : public KrvEventHandle {
+class KrvSig final : public KrvEventHandle {
  public:
   KrvSig() = default;
   // name + decimal index + suffix; index -1 names the signal by name alone.

@@ -286,7 +286,9 @@ TEST_F(BitVecSigTest, SettingTheOutputDirectoryCreatesItsPath) {
     SCOPED_TRACE(c.dir);
     EXPECT_EQ(KrvConfig::set_Output_Dir(c.dir), c.made);
     EXPECT_EQ(KrvConfig::get_Output_Dir(), c.dir);
-    if (c.made && *c.dir) EXPECT_TRUE(std::filesystem::is_directory(c.dir));
+    if (c.made && *c.dir) {
+      EXPECT_TRUE(std::filesystem::is_directory(c.dir));
+    }
   }
 }
 

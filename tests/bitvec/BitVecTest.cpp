@@ -27,9 +27,10 @@ void expect_Vec(const KrvBitVec& v, uint32_t width, const Words& words) {
   Words want = words;
   want.resize(v.GetWordCount(), 0);
   EXPECT_EQ(got, want);
-  if (width <= KrvBitVec::inline_Bits)
+  if (width <= KrvBitVec::inline_Bits) {
     for (uint32_t i = v.GetWordCount(); i < KrvBitVec::inline_Word_Count; ++i)
       EXPECT_EQ(v.GetWords()[i], 0u) << "spare inline word " << i;
+  }
 }
 
 class BitVecTest : public KrvSimTest {
@@ -598,8 +599,9 @@ TEST(BitVec, WideInlineOperatorsAgreeWithABitModel) {
   };
   auto check = [](const KrvBitVec& got, const Bits& want) {
     EXPECT_EQ(bits_Of(got), want);
-    if (got.GetSize() <= KrvBitVec::inline_Bits)
+    if (got.GetSize() <= KrvBitVec::inline_Bits) {
       for (uint32_t i = got.GetWordCount(); i < KrvBitVec::inline_Word_Count; ++i) EXPECT_EQ(got.GetWords()[i], 0u);
+    }
   };
   auto orb = [](uint8_t p, uint8_t q) { return p | q; };
   auto xorb = [](uint8_t p, uint8_t q) { return p ^ q; };

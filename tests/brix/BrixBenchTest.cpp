@@ -78,12 +78,16 @@ TEST_F(BrixBenchTest, EntrySeedsFromRandSeedAndSeed) {
     for (const std::string& m : c.misses) EXPECT_EQ(count(text, m), 1u) << m;
     EXPECT_EQ(count(text, "***ERROR: Get"), c.misses.size());
     const unsigned seed = KrvConfig::get_Seed();
-    if (c.mode == 2) EXPECT_EQ(seed, 77u);
+    if (c.mode == 2) {
+      EXPECT_EQ(seed, 77u);
+    }
     if (c.mode == 1) {
       EXPECT_GE(seed, before);
       EXPECT_LE(seed, after);
     }
-    if (c.mode == 0) EXPECT_EQ(seed, 1u);
+    if (c.mode == 0) {
+      EXPECT_EQ(seed, 1u);
+    }
     if (c.mode < 0) {
       EXPECT_THAT(text, Not(HasSubstr("Use seed:")));
       continue;

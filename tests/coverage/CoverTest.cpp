@@ -536,7 +536,9 @@ TEST_F(CoverTest, ACoverUsedBeforeInitReportsAndAnswersNone) {
     const std::string added = log().substr(before);
     EXPECT_THAT(added, HasSubstr(std::string("Error ***: at ") + c.cls + " object: "));
     EXPECT_THAT(added, HasSubstr("The error is :\n" + not_Init + "\n"));
-    if (*c.method) EXPECT_THAT(added, HasSubstr(std::string("error occure at method ") + c.method + "\n"));
+    if (*c.method) {
+      EXPECT_THAT(added, HasSubstr(std::string("error occure at method ") + c.method + "\n"));
+    }
   }
   EXPECT_EQ(s.cover_Efficiency(), 4294967296.0);  // no hits: no report needed
   EXPECT_TRUE(stopped());

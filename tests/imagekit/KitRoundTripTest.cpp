@@ -73,7 +73,9 @@ TEST(KitRoundTrip, EveryFormatAndColourType) {
       EXPECT_LE(MeanDiff(got, want), kJpegMean);
     }
     if (t.kind == Kind::Indexed1 || t.kind == Kind::Indexed4 || t.kind == Kind::Indexed8) {
-      if (t.bpp <= 8) EXPECT_EQ(back.GetPixelIndex(5, 3), img.GetPixelIndex(5, 3));
+      if (t.bpp <= 8) {
+        EXPECT_EQ(back.GetPixelIndex(5, 3), img.GetPixelIndex(5, 3));
+      }
     }
   }
 }

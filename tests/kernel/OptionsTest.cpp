@@ -172,7 +172,9 @@ TEST_F(KernelOptionsTest, EachOptionsFileGivesItsExactConsoleAndLogLines) {
     std::string text = std::regex_replace(log(), std::regex("\n    starting Quorbel at time .*\n.*\n.*\n\n"), "");
     text = std::regex_replace(text, std::regex("Time is:.*\n"), "Time is:<date>\n");
     EXPECT_THAT(text, HasSubstr(without_Prefix));
-    if (c.seed != 1) EXPECT_THAT(text, HasSubstr("Use seed:12 at time 0"));
+    if (c.seed != 1) {
+      EXPECT_THAT(text, HasSubstr("Use seed:12 at time 0"));
+    }
   }
 }
 

@@ -172,7 +172,9 @@ TEST_F(ImageFileTest, RoundTripsOfEveryFormatAndColourType) {
     std::vector<uint32_t> expected = sent;
     if (!c.alpha_Kept) for (uint32_t& w : expected) w &= 0xFFFFFF;
     EXPECT_LE(max_Byte_Error(words(back), expected), c.tolerance) << what;
-    if (c.tolerance == 0) EXPECT_EQ(words(back), expected) << what;
+    if (c.tolerance == 0) {
+      EXPECT_EQ(words(back), expected) << what;
+    }
     std::filesystem::remove(name);
   }
   EXPECT_THAT(log(), IsEmpty());

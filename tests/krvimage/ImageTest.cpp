@@ -445,7 +445,9 @@ TEST_F(ImageTest, InterlacedFieldsSplitAndMergeBack) {
     std::vector<uint32_t> even_Words = words(even), odd_Words = words(odd);
     EXPECT_EQ(std::vector<uint32_t>(even_Words.begin(), even_Words.begin() + 3),
               std::vector<uint32_t>(grid.begin(), grid.begin() + 3));
-    if (h > 1) EXPECT_EQ(odd_Words[0], grid[3]);
+    if (h > 1) {
+      EXPECT_EQ(odd_Words[0], grid[3]);
+    }
 
     back.Create(1, 1, 3, 24, 24, 2, 0);
     back.name = "kept";

@@ -333,7 +333,9 @@ TEST_F(ClockTest, ClocksThatCannotRunReportAndNeverToggle) {
     std::string text = log();
     EXPECT_THAT(text, HasSubstr(c.report));
     EXPECT_EQ(ext_Make_Clk_Entry.Is_Exist("C"), c.stored);
-    if (c.stored) EXPECT_EQ(GetClk("C").get_Proc(), nullptr);
+    if (c.stored) {
+      EXPECT_EQ(GetClk("C").get_Proc(), nullptr);
+    }
     EXPECT_EQ(sim().bits("tb.clk"), c.initial);
     EXPECT_THAT(changes_Until("tb.clk", 100), ElementsAre());
     EXPECT_EQ(sim().stopCount(), 1);
@@ -434,7 +436,9 @@ TEST_F(ClockTest, JitterNeverStopsAClockNorStartsARefusedOne) {
     });
     EXPECT_EQ(changes_Until("tb.clk", 6), c.changes);
     EXPECT_EQ(GetJittery_Clk("JC").get_Proc() == nullptr, c.refused);
-    if (c.refused) EXPECT_THAT(log(), HasSubstr(start_Proc_Refused + stop_Path_Text()));
+    if (c.refused) {
+      EXPECT_THAT(log(), HasSubstr(start_Proc_Refused + stop_Path_Text()));
+    }
   }
 }
 

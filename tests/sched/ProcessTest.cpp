@@ -108,7 +108,8 @@ class Bench : public KrvBase {
   void recurse(int depth) {
     volatile char frame[4096];
     frame[0] = static_cast<char>(depth);
-    recurse(depth + 1);
+    // Recursion with no way out is a compile warning; the volatile byte gives it one.
+    if (frame[0] == static_cast<char>(depth)) recurse(depth + 1);
     frame[1] = frame[0];
   }
   void overflowing() { recurse(0); }

@@ -176,7 +176,9 @@ TEST_F(CrcTest, TableFileThatCannotBeOpenedIsReported) {
 TEST_F(CrcTest, TableFileThatIsNotARegularFileIsRefused) {
   for (const char* file : {"/dev/full", "crc_fifo.c"}) {
     SCOPED_TRACE(file);
-    if (file[0] != '/') ASSERT_EQ(mkfifo(file, 0644), 0);
+    if (file[0] != '/') {
+      ASSERT_EQ(mkfifo(file, 0644), 0);
+    }
     sim().start();
     KrvCrc crc;
     crc.init(8, 0x07, 0, 0, false);

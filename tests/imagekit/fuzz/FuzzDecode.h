@@ -32,7 +32,7 @@ int FuzzDecode(const uint8_t* data, size_t size, Decode decode, Encode encode) {
   }
   std::vector<uint8_t> out;
   if (!encode(img, out, err)) __builtin_trap();  // a decoded picture can always be written
-  static volatile unsigned sink;  // keeps the pixel reads
+  [[maybe_unused]] static volatile unsigned sink;  // keeps the pixel reads
   sink = sum;
   return 0;
 }
