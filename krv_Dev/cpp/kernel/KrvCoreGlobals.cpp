@@ -1,7 +1,5 @@
 #include "KrvCoreGlobals.h"
 
-#include <algorithm>
-
 #include "KrvConfig.h"
 
 void krv_Register_Reset(KrvLayer layer, void (*reset)()) {
@@ -13,12 +11,13 @@ void krv_Register_Reset(KrvLayer layer, void (*reset)()) {
 
 void krv_Core_Reset() {
   krv_Core_Globals& g = krv_Core();
-  // A copy: a reset may register an owner it makes afresh.
-  std::vector<KrvResetEntry> order = g.resets;
-  // Within a layer, in the order the owners registered.
-  std::stable_sort(order.begin(), order.end(),
-                   [](const KrvResetEntry& a, const KrvResetEntry& b) { return a.layer > b.layer; });
-  for (const KrvResetEntry& entry : order) entry.reset();
+  // A copy: a reset may register an owner it makes afresh. Within a layer,
+  // in the order the owners registered. (No sort: its scratch buffer is
+  // freed in a way that the allocation-counting tests' operators reject.)
+  const std::vector<KrvResetEntry> order = g.resets;
+  for (int layer = static_cast<int>(KrvLayer::processes); layer >= 0; --layer)
+    for (const KrvResetEntry& entry : order)
+      if (static_cast<int>(entry.layer) == layer) entry.reset();
   std::vector<KrvResetEntry> resets = std::move(g.resets);
   g = krv_Core_Globals();
   g.resets = std::move(resets);
