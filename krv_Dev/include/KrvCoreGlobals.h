@@ -10,6 +10,17 @@ class KrvKernel;
 class KrvRegistry;
 class KrvSimEventHandler;
 
+// The layers, bottom first. Each owner of per-run state registers its reset
+// under its layer; a reset runs them from the top down, so that a layer is
+// emptied while everything it uses below still exists. Processes are the
+// bench's own code, above every layer: they unwind first.
+enum class KrvLayer : uint8_t { core, util, bitvec, signals, sched, stimulus, coverage, entries, kernel, processes };
+
+struct KrvResetEntry {
+  KrvLayer layer;
+  void (*reset)();
+};
+
 struct krv_Core_Globals {
   void* task_Instance = nullptr;  // the $krv instance saved at end of compile
   int argc = 0;
@@ -38,6 +49,9 @@ struct krv_Core_Globals {
 
   KrvKernel* kernel = nullptr;
   KrvRegistry* registry = nullptr;
+
+  // Lives from load to unload: a reset keeps it.
+  std::vector<KrvResetEntry> resets;
 };
 
 // Read on every value change and step, so inline.
@@ -46,8 +60,12 @@ inline krv_Core_Globals& krv_Core() {
   return globals;
 }
 
-// Back to the load state (kernel and registry deleted, log settings reset);
-// for test suites that run many simulations in one process.
+// An owner registers its reset once it holds state; registering the same
+// reset again does nothing.
+void krv_Register_Reset(KrvLayer layer, void (*reset)());
+
+// Back to the load state: every registered reset, top layer first, then the
+// core's own state; for test suites that run many simulations in one process.
 void krv_Core_Reset();
 
 #endif

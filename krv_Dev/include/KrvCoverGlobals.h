@@ -7,6 +7,8 @@
 class FieldMapper;
 class KrvCoverDb;
 class KrvCoverSnapshots;
+struct krv_Cover_Run;
+class krv_Value_Dump;
 
 struct krv_Cover_Globals {
   KrvCoverDb* db = nullptr;
@@ -23,6 +25,11 @@ struct krv_Cover_Globals {
   void (*commit_Step)(int step) = nullptr;
   // After how long a wait for the work directory's lock is reported.
   int lock_Notice_Seconds = 300;
+  // The covers of the run (krv_Cover_Runs) and the $krv_Cover value dump
+  // (krv_Value_Dump::get); made at first use. Never deleted at unload: the
+  // dump's signal handles may outlive the framework's pools.
+  krv_Cover_Run* runs = nullptr;
+  krv_Value_Dump* value_Dump = nullptr;
 };
 
 krv_Cover_Globals& krv_Cover_State();
@@ -34,7 +41,8 @@ void krv_Cover_Error(const std::string& text);
 // The end-of-run coverage step: covers save their counts, the database is
 // closed, the field-name map saved, and the covers load their counts back.
 void krv_Cover_Checkpoint();
-// Back to the load state (files closed, objects deleted); the counter passes stay.
+// Back to the load state (files closed, objects deleted); the counter passes
+// stay. Registered with the core's resets when the state is first reached.
 void krv_Cover_Reset();
 
 #endif

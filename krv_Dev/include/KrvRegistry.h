@@ -17,7 +17,8 @@ class krv_Cb;
 // resets the framework between runs.
 class KrvRegistry {
  public:
-  KrvRegistry() = default;
+  // Registers the deletion of the run's registry with the core's resets.
+  KrvRegistry();
   KrvRegistry(const KrvRegistry&) = delete;
   KrvRegistry& operator=(const KrvRegistry&) = delete;
   ~KrvRegistry();

@@ -33,6 +33,9 @@ class ext_Typed_Entry : public ext_Entry {
     return last != map.end();
   }
 
+  // The value Is_Exist found; valid until its key is replaced or the run reset.
+  const T& Last() const { return last->second; }
+
   // The indexed entry, else the entry without index; a miss is reported and
   // gives T's default value.
   T Get(const std::string& name, uint32_t index = ext_No_Index) {

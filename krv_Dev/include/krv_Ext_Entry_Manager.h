@@ -37,14 +37,15 @@ class krv_Ext_Entry_Manager {
 
   // Error blocks of the reader, the entries and the fields, counted so that
   // a read can tell whether it was clean.
-  static void count_Error() { ++error_Count; }
+  static void count_Error();
   static uint64_t get_Error_Count() { return error_Count; }
 
   // Includes deeper than this are reported and skipped.
   static constexpr size_t max_Include_Depth = 32;
 
-  // Registries register how to empty themselves; reset runs them and puts
-  // the reader back to its load state (setup stays done).
+  // Registries register how to empty themselves (once each); reset runs
+  // them and puts the reader back to its load state (setup stays done). It
+  // is registered with the core's resets once the reader holds state.
   static void add_Reset_Hook(void (*hook)());
   static void reset();
 

@@ -61,7 +61,4 @@ class krv_Value_Dump {
   std::vector<KrvSigImpl*> own_Records;
 };
 
-// Back to the load state (the file closed, no group); for test suites.
-void krv_Value_Dump_Reset();
-
 #endif

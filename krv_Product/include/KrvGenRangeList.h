@@ -13,7 +13,8 @@
 #include "KrvGen.h"
 #include "KrvRange.h"
 
-// The shared range list, created on first use and kept to unload.
+// The shared range list, held by the stimulus state; a reset between the
+// simulations of a test suite empties it.
 KrvFastList<KrvRange>& krv_Gen_Range_List();
 
 // One range of a generator: size and cumulative size count values (up to 2^32).

@@ -46,6 +46,8 @@ class KrvSig final : public KrvEventHandle {
   uint64_t ToUint64() const;
   uint32_t GetSize() const;
   // One character per bit, most significant first: '0', '1', 'X' or 'Z'.
+  // The texts of GetLogicStr and GetStr live in this handle until its next
+  // such call: another handle's calls leave them alone.
   const char* GetLogicStr() const;
   const char* GetLogicStr(uint32_t lo, uint32_t hi) const;
   // Text of the 2-state value: 0 decimal, 1 binary, 2 hexadecimal. Bits lo..hi
@@ -141,6 +143,7 @@ class KrvSig final : public KrvEventHandle {
   bool init_Flag = false;
   std::string name;
   KrvSigImpl* record = nullptr;
+  mutable std::string text;  // the last GetStr or GetLogicStr, not copied
 };
 
 // Number on the left: the bit vector's forms on the signal's 2-state value.

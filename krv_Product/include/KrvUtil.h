@@ -20,9 +20,9 @@ std::string int_To_Str(uint64_t value);
 std::string int_To_Hex_Str(uint32_t value);
 
 // The pieces between separators, empty pieces dropped. A blank separator
-// also splits at tabs. The result is one shared list that the next call
-// refills: callers copy what they keep.
-std::vector<std::string>& split_Str(const std::string& text, char sep);
+// also splits at tabs. Each call gives its own list, so two results never
+// overwrite each other.
+std::vector<std::string> split_Str(const std::string& text, char sep);
 // Each element followed by one blank.
 std::string join_Str_List(const std::vector<std::string>& list);
 

@@ -198,15 +198,15 @@ TEST_F(EntryTest, EachGetterFamilyInBothForms) {
   }
 }
 
-TEST_F(EntryTest, GetStrValueFormIsOneStaticText) {
+TEST_F(EntryTest, GetStrValueFormKeepsEachEntrysText) {
   ASSERT_TRUE(read("START:\nSTR: A first\nSTR: B second\n"));
-  const std::string& text = GetStr("M");
-  EXPECT_EQ(text, "");
-  EXPECT_EQ(&GetStr("A"), &text);
-  EXPECT_EQ(text, "first");
-  GetStr("B");
-  EXPECT_EQ(text, "second");
+  EXPECT_EQ(GetStr("M"), "");
+  const std::string& first = GetStr("A");
+  const std::string& second = GetStr("B");
+  EXPECT_EQ(first, "first");  // the later call leaves it alone
+  EXPECT_EQ(second, "second");
   EXPECT_EQ(GetStr("M"), "");  // never an earlier call's text
+  EXPECT_EQ(first, "first");
 }
 
 TEST_F(EntryTest, IntListElementThatIsNoNumberIsReportedAndStoredAsZero) {

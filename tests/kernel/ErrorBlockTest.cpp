@@ -121,8 +121,12 @@ TEST_F(ErrorBlockTest, StoppingKindsAreErrorsAndBannersSayError) {
   for (size_t i = 0; i < static_cast<size_t>(KrvMsg::count); ++i) {
     const KrvMsgKind& kind = krv_Msg_Kind(static_cast<KrvMsg>(i));
     SCOPED_TRACE(i);
-    if (kind.stops) EXPECT_EQ(kind.severity, KrvSeverity::error);
-    if (*kind.banner) EXPECT_EQ(std::string(kind.banner).rfind("Error", 0), 0u);
+    if (kind.stops) {
+      EXPECT_EQ(kind.severity, KrvSeverity::error);
+    }
+    if (*kind.banner) {
+      EXPECT_EQ(std::string(kind.banner).rfind("Error", 0), 0u);
+    }
   }
 }
 

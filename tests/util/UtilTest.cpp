@@ -158,15 +158,16 @@ TEST(UtilText, SplitDropsEmptyPiecesAndBlankAlsoSplitsAtTabs) {
   for (const Case& c : cases) EXPECT_EQ(split_Str(c.text, c.sep), c.pieces) << c.text;
 }
 
-TEST(UtilText, SplitRefillsOneSharedList) {
-  std::vector<std::string>& first = split_Str("x y z", ' ');
-  std::vector<std::string>& second = split_Str("q", ' ');
-  EXPECT_EQ(&first, &second);
-  EXPECT_THAT(first, ElementsAre("q"));
-  // The library's own splitting leaves it alone.
+TEST(UtilText, SplitResultsAreTheirOwn) {
+  // Bound as const references, the results live as long as these names.
+  const std::vector<std::string>& first = split_Str("x y z", ' ');
+  const std::vector<std::string>& second = split_Str("q", ' ');
+  EXPECT_THAT(first, ElementsAre("x", "y", "z"));
+  EXPECT_THAT(second, ElementsAre("q"));
+  // The library's own splitting leaves them alone too.
   make_Dir_Path("");
   EXPECT_FALSE(make_Dir_Path("/proc/no/such/dir"));
-  EXPECT_THAT(first, ElementsAre("q"));
+  EXPECT_THAT(first, ElementsAre("x", "y", "z"));
 }
 
 TEST(UtilText, JoinPutsABlankAfterEachElement) {

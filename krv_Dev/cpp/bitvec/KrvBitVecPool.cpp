@@ -6,6 +6,7 @@
 
 #include "KrvBitVec.h"
 #include "KrvBitVecText.h"
+#include "KrvCoreGlobals.h"
 
 __attribute__((init_priority(150))) KrvBitVecTempPool krv_Bit_Vec_Temps;
 __attribute__((init_priority(150))) KrvBitVecScratch krv_Bit_Vec_Scratch;
@@ -15,6 +16,8 @@ __attribute__((init_priority(150))) KrvDecPrinter krv_Dec_Printer;
 __attribute__((init_priority(150))) KrvBitVecStrBuffers krv_Bit_Vec_Str;
 
 KrvBitVecTempPool::KrvBitVecTempPool() {
+  // The pools are built at load, before any other owner.
+  krv_Register_Reset(KrvLayer::bitvec, &krv_Bit_Vec_Pools_Reset);
   for (uint32_t width = 1; width < sized_Rings; ++width) {
     for (Slot& slot : by_Size[width]) {
       slot.value.Resize(width);

@@ -2,12 +2,23 @@
 
 #include "FieldMapper.h"
 #include "KrvConfig.h"
+#include "KrvCoreGlobals.h"
 #include "KrvCoverDb.h"
 #include "KrvCoverSnapshots.h"
 #include "KrvErrorBlock.h"
+#include "krv_Cover.h"
+#include "krv_Value_Dump.h"
+
+namespace {
+krv_Cover_Globals& make_State() {
+  static krv_Cover_Globals globals;
+  krv_Register_Reset(KrvLayer::coverage, &krv_Cover_Reset);
+  return globals;
+}
+}  // namespace
 
 krv_Cover_Globals& krv_Cover_State() {
-  static krv_Cover_Globals globals;
+  static krv_Cover_Globals& globals = make_State();
   return globals;
 }
 
@@ -30,4 +41,8 @@ void krv_Cover_Reset() {
   g.db = nullptr;
   g.snapshots = nullptr;
   g.field_Map = nullptr;
+  delete g.runs;
+  g.runs = nullptr;
+  delete g.value_Dump;
+  g.value_Dump = nullptr;
 }

@@ -29,8 +29,9 @@ const char* krv_Cover_Method_Name(uint32_t method) {
 }
 
 krv_Cover_Run& krv_Cover_Runs() {
-  static krv_Cover_Run run;
-  return run;
+  krv_Cover_Globals& g = krv_Cover_State();
+  if (!g.runs) g.runs = new krv_Cover_Run;
+  return *g.runs;
 }
 
 krv_Cover::~krv_Cover() = default;

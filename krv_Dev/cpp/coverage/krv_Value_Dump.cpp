@@ -12,22 +12,17 @@
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvErrorBlock.h"
+#include "KrvCoverGlobals.h"
 #include "KrvFileIo.h"
 #include "KrvPli.h"
 #include "KrvSigImpl.h"
 #include "KrvUtil.h"
 
-namespace {
-std::unique_ptr<krv_Value_Dump>& the_Dump() {
-  // Never destroyed at unload: its signal handles may outlive the framework's pools.
-  static auto* dump = new std::unique_ptr<krv_Value_Dump>(new krv_Value_Dump);
-  return *dump;
+krv_Value_Dump& krv_Value_Dump::get() {
+  krv_Cover_Globals& g = krv_Cover_State();
+  if (!g.value_Dump) g.value_Dump = new krv_Value_Dump;
+  return *g.value_Dump;
 }
-}  // namespace
-
-krv_Value_Dump& krv_Value_Dump::get() { return *the_Dump(); }
-
-void krv_Value_Dump_Reset() { the_Dump().reset(new krv_Value_Dump); }
 
 krv_Value_Dump::~krv_Value_Dump() {
   if (file >= 0) ::close(file);

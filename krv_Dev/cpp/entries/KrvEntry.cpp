@@ -15,13 +15,6 @@
 
 namespace {
 
-// GetStr's one text; emptied at the end of a run.
-std::string& last_Str() {
-  static std::string text;
-  return text;
-}
-const bool last_Str_Hooked = (krv_Ext_Entry_Manager::add_Reset_Hook([] { last_Str().clear(); }), true);
-
 // The exact key's value into out; a miss prints the getter's miss line. The
 // line is an error of the run: a bench looks up an optional key only once
 // Is_Entry_Exist has found it, so a miss here is a key the bench needs.
@@ -107,13 +100,10 @@ bool GetDouble(double& out, const std::string& name, uint32_t index) {
 }
 
 const std::string& GetStr(const std::string& name, uint32_t index) {
-  std::string& text = last_Str();
-  // A missing key gives empty text, never an earlier call's.
-  if (ext_Str_Entry.Is_Exist(name, index))
-    text = ext_Str_Entry.Get(name, index);
-  else
-    text.clear();
-  return text;
+  // The text the entry holds, so a later call leaves it as it is; a missing
+  // key gives the one empty text.
+  static const std::string none;
+  return ext_Str_Entry.Is_Exist(name, index) ? ext_Str_Entry.Last() : none;
 }
 bool GetStr(std::string& out, const std::string& name, uint32_t index) {
   return get_Out(ext_Str_Entry, "Str", out, name, index);

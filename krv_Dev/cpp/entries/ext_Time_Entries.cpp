@@ -6,6 +6,7 @@
 
 #include "KrvConfig.h"
 #include "KrvErrorBlock.h"
+#include "KrvSched.h"
 #include "KrvSig.h"
 #include "KrvUtil.h"
 #include "ext_Gen_Entries.h"
@@ -14,19 +15,13 @@
 
 namespace {
 
-// The clocks that lines started: their procedures call them to the end of the run.
-std::vector<std::unique_ptr<krv_Clk>>& started_Clocks() {
-  static std::vector<std::unique_ptr<krv_Clk>> clocks;
-  return clocks;
-}
-const bool clocks_Hooked = (krv_Ext_Entry_Manager::add_Reset_Hook([] { started_Clocks().clear(); }), true);
-
+// The clocks that lines started: their procedures call them to the end of
+// the run, so the scheduler keeps them.
 template <class Clock>
 Clock& new_Clock() {
   auto clock = std::make_unique<Clock>();
-  Clock& made = *clock;
-  started_Clocks().push_back(std::move(clock));
-  return made;
+  krv_Sched().clocks.push_back(clock.get());
+  return *clock.release();
 }
 
 // The signal name of a "SIG:" key; a miss is reported through entry.

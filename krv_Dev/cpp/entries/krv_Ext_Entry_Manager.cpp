@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "KrvConfig.h"
+#include "KrvCoreGlobals.h"
 #include "KrvErrorBlock.h"
 #include "KrvUtil.h"
 #include "ext_Entry.h"
@@ -61,7 +62,20 @@ std::vector<ext_Entry*>& krv_Ext_Entry_Manager::entry_List() {
   return list;
 }
 
-void krv_Ext_Entry_Manager::add_Reset_Hook(void (*hook)()) { reset_Hooks().push_back(hook); }
+namespace {
+void hook_Reset() { krv_Register_Reset(KrvLayer::entries, &krv_Ext_Entry_Manager::reset); }
+}  // namespace
+
+void krv_Ext_Entry_Manager::add_Reset_Hook(void (*hook)()) {
+  hook_Reset();
+  std::vector<void (*)()>& hooks = reset_Hooks();
+  if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
+void krv_Ext_Entry_Manager::count_Error() {
+  hook_Reset();
+  ++error_Count;
+}
 
 void krv_Ext_Entry_Manager::reset() {
   for (auto hook : reset_Hooks()) hook();
@@ -76,6 +90,7 @@ void krv_Ext_Entry_Manager::reset() {
 }
 
 void krv_Ext_Entry_Manager::setup_Entries() {
+  hook_Reset();
   if (!setup_Pending) return;
   setup_Pending = false;
   for (ext_Entry* entry : entry_List()) {

@@ -1,28 +1,26 @@
 #include "KrvCoreGlobals.h"
 
-#include "KrvBitVec.h"
 #include "KrvConfig.h"
-#include "KrvCoverGlobals.h"
-#include "KrvKernel.h"
-#include "KrvRegistry.h"
-#include "KrvSched.h"
-#include "krv_Ext_Entry_Manager.h"
-#include "param_Entry_Manager.h"
-#include "krv_Value_Dump.h"
+
+void krv_Register_Reset(KrvLayer layer, void (*reset)()) {
+  std::vector<KrvResetEntry>& resets = krv_Core().resets;
+  for (const KrvResetEntry& entry : resets)
+    if (entry.reset == reset) return;
+  resets.push_back({layer, reset});
+}
 
 void krv_Core_Reset() {
   krv_Core_Globals& g = krv_Core();
-  // Processes still waiting unwind while everything their destructors may use exists.
-  krv_Procs().unwind_All();
-  // The entry registries own values that use the bit-vector pools.
-  krv_Ext_Entry_Manager::reset();
-  delete g.kernel;
-  delete g.registry;
-  krv_Cover_Reset();
-  krv_Value_Dump_Reset();
+  // A copy: a reset may register an owner it makes afresh. Within a layer,
+  // in the order the owners registered. (No sort: its scratch buffer is
+  // freed in a way that the allocation-counting tests' operators reject.)
+  const std::vector<KrvResetEntry> order = g.resets;
+  for (int layer = static_cast<int>(KrvLayer::processes); layer >= 0; --layer)
+    for (const KrvResetEntry& entry : order)
+      if (static_cast<int>(entry.layer) == layer) entry.reset();
+  std::vector<KrvResetEntry> resets = std::move(g.resets);
   g = krv_Core_Globals();
+  g.resets = std::move(resets);
+  // The settings share the core's floor and go with it, last.
   KrvConfig::reset();
-  krv_Sched_Reset();
-  param_Entry_Manager::reset_Globals();
-  krv_Bit_Vec_Pools_Reset();
 }

@@ -19,7 +19,15 @@ void krv_Create_Kernel() {
   g.kernel = new KrvKernel();
 }
 
+namespace {
+void delete_Kernel() {
+  delete krv_Core().kernel;
+  krv_Core().kernel = nullptr;
+}
+}  // namespace
+
 KrvKernel::KrvKernel() {
+  krv_Register_Reset(KrvLayer::kernel, &delete_Kernel);
   // The global pointer is set before the options are read, so that the stop
   // path can see the kernel's state.
   krv_Core().kernel = this;

@@ -7,6 +7,7 @@
 
 #include "KrvConfig.h"
 #include "KrvErrorBlock.h"
+#include "KrvCoreGlobals.h"
 #include "KrvFileIo.h"
 #include "KrvUtil.h"
 #include "param_Entry.h"
@@ -22,7 +23,9 @@ void param_Entry_Manager::reset_Globals() {
 }
 
 param_Entry_Manager::param_Entry_Manager(const std::string& section, const std::string& file)
-    : section_Name(section), file_Name(file) {}
+    : section_Name(section), file_Name(file) {
+  krv_Register_Reset(KrvLayer::kernel, &reset_Globals);
+}
 
 void param_Entry_Manager::add_Entry(param_Entry* entry) {
   if (!entry) return;

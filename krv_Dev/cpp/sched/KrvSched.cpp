@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "KrvCoreGlobals.h"
+#include "KrvSig.h"
 #include "krv_Cb.h"
+#include "krv_Clk.h"
 #include "krv_Monitor.h"
 
 static krv_Sched_Globals* make_Sched() {
@@ -14,9 +17,21 @@ static krv_Sched_Globals* make_Sched() {
 // Zero before any constructor runs, so usable from static initialisers.
 krv_Sched_Globals* krv_Sched_Now = nullptr;
 
+// Processes still waiting unwind while everything their destructors may use exists.
+static void unwind_Processes() { krv_Procs().unwind_All(); }
+
 krv_Sched_Globals& krv_Sched_Make() {
   if (!krv_Sched_Now) krv_Sched_Now = make_Sched();
+  krv_Register_Reset(KrvLayer::processes, &unwind_Processes);
+  krv_Register_Reset(KrvLayer::sched, &krv_Sched_Reset);
   return *krv_Sched_Now;
+}
+
+const char* krv_Step_Phase_Name(KrvStepPhase phase) {
+  static const char* const names[] = {"idle",          "wake_Delays",    "fire_Changes", "fire_Triggered", "start_Processes",
+                                      "end_Waits",     "reap_Processes", "write_Hdl",    "stop"};
+  const auto i = static_cast<size_t>(phase);
+  return i < sizeof(names) / sizeof(names[0]) ? names[i] : "";
 }
 
 krv_Sched_Globals::~krv_Sched_Globals() {
@@ -24,6 +39,12 @@ krv_Sched_Globals::~krv_Sched_Globals() {
   // head lists of these callback processes: they leave those lists first.
   monitor_Pool.for_Each([](krv_Monitor& m) { m.unlink(); });
   delete parked_Head;
+  for (krv_Clk* clock : clocks) delete clock;
+  // Each made by a clock as exactly a KrvSig.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
+  for (KrvSig* signal : clock_Signals) delete signal;
+#pragma GCC diagnostic pop
 }
 
 void krv_Sched_Reset() {

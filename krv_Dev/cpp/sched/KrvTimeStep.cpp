@@ -80,16 +80,26 @@ void end_Quiet_Slot(const s_vc_record* record) {
 
 void krv_Time_Step() {
   krv_Core_Globals& g = krv_Core();
+  KrvStepPhase& phase = krv_Sched().phase;
+  phase = KrvStepPhase::wake_Delays;
   if (g.reactivated) krv_Delay::wake_Up();
+  phase = KrvStepPhase::fire_Changes;
   fire_Changed_Signals();
+  phase = KrvStepPhase::fire_Triggered;
   krv_User_Cb::run_Triggered_Cbs();
+  phase = KrvStepPhase::start_Processes;
   krv_Procs().start_New();
+  phase = KrvStepPhase::end_Waits;
   krv_Cb::end_Step();
+  phase = KrvStepPhase::reap_Processes;
   krv_Procs().reap();
   // Armed before the writes, so that changes they cause request the next step.
   g.step_Request_Armed = true;
+  phase = KrvStepPhase::write_Hdl;
   flush_Hdl_Writes();
 
+  phase = KrvStepPhase::stop;
   if (g.stop_Requested) krv_Stop_Sim();
   g.reactivated = false;
+  krv_Sched().phase = KrvStepPhase::idle;
 }

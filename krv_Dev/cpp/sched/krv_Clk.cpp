@@ -6,27 +6,22 @@
 
 #include "KrvErrorBlock.h"
 #include "KrvGen.h"
+#include "KrvSched.h"
 #include "KrvSig.h"
 #include "KrvSigImpl.h"
 #include "KrvTimeStep.h"
 #include "KrvUtil.h"
 #include "krv_Cb.h"
-#include "krv_Ext_Entry_Manager.h"
 #include "krv_Monitor.h"
 
 namespace {
 
-// Every signal a clock made: shared by the clock's copies, kept to the end
-// of the run.
-std::vector<std::unique_ptr<KrvSig>>& clock_Signals() {
-  static std::vector<std::unique_ptr<KrvSig>> signals;
-  return signals;
-}
-const bool signals_Hooked = (krv_Ext_Entry_Manager::add_Reset_Hook([] { clock_Signals().clear(); }), true);
-
+// Every signal a clock made: shared by the clock's copies, kept by the
+// scheduler to the end of the run.
 KrvSig* make_Signal(const std::string& name) {
-  clock_Signals().push_back(std::make_unique<KrvSig>(name));
-  return clock_Signals().back().get();
+  auto signal = std::make_unique<KrvSig>(name);
+  krv_Sched().clock_Signals.push_back(signal.get());
+  return signal.release();
 }
 
 void error(const std::string& message) {

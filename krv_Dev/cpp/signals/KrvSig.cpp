@@ -79,7 +79,6 @@ const char* KrvSig::GetLogicStr() const {
 }
 
 const char* KrvSig::GetLogicStr(uint32_t lo, uint32_t hi) const {
-  static std::string text;
   KrvSigImpl* r = checked();
   if (!r) return "";
   if (lo > hi) std::swap(lo, hi);
@@ -104,19 +103,20 @@ const char* KrvSig::GetLogicStr(uint32_t lo, uint32_t hi) const {
 
 const char* KrvSig::GetStr(uint32_t mode) const {
   KrvSigImpl* r = checked();
-  return r ? r->GetVal().GetStr(mode) : "";
+  if (!r) return "";
+  text = r->GetVal().GetStr(mode);
+  return text.c_str();
 }
 
 const char* KrvSig::GetStr(uint32_t lo, uint32_t hi, uint32_t mode) const {
   KrvSigImpl* r = checked();
   if (!r) return "";
   if (lo > hi) std::swap(lo, hi);
-  if (hi >= r->get_Width()) {
-    krv_Bit_Vec_Str.note =
-        std::to_string(hi) + " is out of range 0 - " + std::to_string(static_cast<int64_t>(r->get_Width()) - 1);
-    return krv_Bit_Vec_Str.note.c_str();
-  }
-  return krv_Sig_Refs.range(r, lo, hi).Eval()->GetStr(mode);
+  if (hi >= r->get_Width())
+    text = std::to_string(hi) + " is out of range 0 - " + std::to_string(static_cast<int64_t>(r->get_Width()) - 1);
+  else
+    text = krv_Sig_Refs.range(r, lo, hi).Eval()->GetStr(mode);
+  return text.c_str();
 }
 
 std::string KrvSig::ToString(int mode) const {

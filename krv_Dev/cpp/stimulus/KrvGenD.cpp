@@ -34,7 +34,7 @@ double KrvGenInRangeD::gen_Double() { return min + krv_Random().next_Double() * 
 
 void KrvGenInRangeListD::set_Ranges(const std::string& text) {
   ranges.clear();
-  std::vector<std::string> items = split_Str(text, ',');  // a copy: items split again
+  std::vector<std::string> items = split_Str(text, ',');
   for (const std::string& raw : items) {
     std::string item = replace_Char(raw, '-', ' ');
     std::vector<std::string> numbers = split_Str(item, ' ');

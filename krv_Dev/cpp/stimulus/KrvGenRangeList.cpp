@@ -8,6 +8,7 @@
 #include "KrvConfig.h"
 #include "KrvErrorBlock.h"
 #include "KrvRandom.h"
+#include "KrvStimGlobals.h"
 #include "KrvUtil.h"
 
 namespace {
@@ -189,10 +190,7 @@ void add_Text_Item(const KrvGenRangeListImpl& gen, const std::string& raw, const
 
 }  // namespace
 
-KrvFastList<KrvRange>& krv_Gen_Range_List() {
-  static KrvFastList<KrvRange>* shared = new KrvFastList<KrvRange>();
-  return *shared;
-}
+KrvFastList<KrvRange>& krv_Gen_Range_List() { return krv_Stim().range_List; }
 
 KrvGenRangeListBase::KrvGenRangeListBase(uint32_t type) : KrvGen(std::make_shared<KrvGenRangeListImpl>(type)) {}
 
@@ -210,7 +208,7 @@ void KrvGenRangeListBase::set_Ranges(uint32_t size, const std::string& text) {
   KrvGenRangeListImpl& g = impl_As<KrvGenRangeListImpl>();
   g.text = text;
   krv_Gen_Range_List().clear();
-  std::vector<std::string> items = split_Str(text, ',');  // a copy: items split again
+  std::vector<std::string> items = split_Str(text, ',');
   for (const std::string& item : items) add_Text_Item(g, item, text);
   build_From_Shared(g, size);
 }

@@ -167,8 +167,8 @@ std::string int_To_Hex_Str(uint32_t value) {
   return text;
 }
 
-std::vector<std::string>& split_Str(const std::string& text, char sep) {
-  static std::vector<std::string> pieces;
+std::vector<std::string> split_Str(const std::string& text, char sep) {
+  std::vector<std::string> pieces;
   split_Into(sep == ' ' ? collapse_Blanks(text) : text, sep, pieces);
   return pieces;
 }
