@@ -1,7 +1,7 @@
 #include "KrvImageReport.h"
 
 #include "KrvConfig.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 
 void KrvImageReport::line(const std::string& text) {
   krv_Print(text);

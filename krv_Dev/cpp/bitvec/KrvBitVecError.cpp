@@ -3,7 +3,7 @@
 
 #include "KrvBitVec.h"
 #include "KrvErrorBlock.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 
 void KrvBitVec::Error(const std::string& message) const {
   krv_Error_Block({"Error ***: At KrvBitVec object: ", std::string(32, '-') + "\n", "Error text: ", message + "\n",

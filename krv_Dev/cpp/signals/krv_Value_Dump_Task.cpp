@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "KrvCoreGlobals.h"
-#include "KrvTimeStep.h"
+#include "KrvPli.h"
+#include "KrvSimTime.h"
 #include "krv_Value_Dump.h"
 
 namespace {
