@@ -2,7 +2,7 @@
 
 #include "KrvConfig.h"
 #include "KrvErrorBlock.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 
 void KrvImageReport::line(const std::string& text) {
   // The layer's failures stop nothing, but a run that had one has not passed

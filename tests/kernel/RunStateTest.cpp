@@ -79,12 +79,9 @@ TEST_F(RunStateTest, OneResetEmptiesEveryOwner) {
       {"coverage",
        [] {
          krv_Cover::set_Method(5);
-         krv_Value_Dump::get();
        },
-       [] {
-         return krv_Cover_State().runs == nullptr && krv_Cover_State().value_Dump == nullptr &&
-                krv_Cover_Runs().method == 0;
-       }},
+       [] { return krv_Cover_State().runs == nullptr && krv_Cover_Runs().method == 0; }},
+      {"value dump", [] { krv_Value_Dump::get(); }, [] { return krv_Core().value_Dump == nullptr; }},
       {"entries",
        [] {
          krv_Ext_Entry_Manager::count_Error();

@@ -8,8 +8,7 @@
 
 #include "KrvBitVecText.h"
 #include "KrvErrorBlock.h"
-#include "KrvHdlMem.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 
 class KrvBitVecArrImpl {
  public:
@@ -109,11 +108,6 @@ KrvBitVecArr::KrvBitVecArr(uint32_t count, uint32_t width, uint32_t lo, uint32_t
 }
 
 KrvBitVecArr::~KrvBitVecArr() { delete impl; }
-
-KrvBitVecArr& KrvBitVecArr::operator=(const KrvHdlMem& memory) {
-  memory.CopyToArr(*this);
-  return *this;
-}
 
 void KrvBitVecArr::Init(uint32_t count, uint32_t width, uint32_t lo, uint32_t hi) { impl->init(count, width, lo, hi); }
 void KrvBitVecArr::Resize(uint32_t width) { impl->resize(width); }

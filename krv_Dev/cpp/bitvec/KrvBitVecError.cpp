@@ -3,7 +3,7 @@
 
 #include "KrvBitVec.h"
 #include "KrvErrorBlock.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 
 void KrvBitVec::Error(const std::string& message) const {
   krv_Report(KrvMsg::bit_Vec,

@@ -6,7 +6,7 @@
 
 #include "KrvBitVecText.h"
 #include "KrvErrorBlock.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 
 namespace {
 

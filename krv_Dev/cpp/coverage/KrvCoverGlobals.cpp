@@ -7,7 +7,6 @@
 #include "KrvCoverSnapshots.h"
 #include "KrvErrorBlock.h"
 #include "krv_Cover.h"
-#include "krv_Value_Dump.h"
 
 namespace {
 krv_Cover_Globals& make_State() {
@@ -43,6 +42,4 @@ void krv_Cover_Reset() {
   g.field_Map = nullptr;
   delete g.runs;
   g.runs = nullptr;
-  delete g.value_Dump;
-  g.value_Dump = nullptr;
 }

@@ -9,7 +9,7 @@
 #include "KrvCoverGlobals.h"
 #include "KrvErrorBlock.h"
 #include "KrvRandom.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 #include "KrvUtil.h"
 #include "krv_Cb.h"
 #include "krv_Monitor.h"

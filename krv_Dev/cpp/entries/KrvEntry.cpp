@@ -6,7 +6,7 @@
 #include "KrvErrorBlock.h"
 #include "KrvFileIo.h"
 #include "KrvSig.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 #include "ext_Event_Entries.h"
 #include "ext_Gen_Entries.h"
 #include "ext_Time_Entries.h"

@@ -9,7 +9,7 @@
 #include "KrvCoverGlobals.h"
 #include "KrvErrorBlock.h"
 #include "KrvRegistry.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 
 KrvKernel* krv_Kernel() { return krv_Core().kernel; }
 

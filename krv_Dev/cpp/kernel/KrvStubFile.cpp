@@ -6,7 +6,7 @@
 #include "KrvErrorBlock.h"
 #include "KrvFileIo.h"
 #include "KrvPli.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 #include "KrvUtil.h"
 #include "krv_Wire.h"
 

@@ -6,7 +6,6 @@
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvErrorBlock.h"
-#include "KrvKernel.h"
 #include "KrvRegistry.h"
 
 KrvHdlMemImpl::KrvHdlMemImpl(const std::string& n) : name(n) {}
@@ -183,7 +182,7 @@ extern "C" PLI_INT32 krv_Mem_Call(PLI_INT32 /*data*/, PLI_INT32 reason) {
   if (!registry) {
     // With a kernel, the options could not be read: that was reported and the
     // run stops. Without one, the stub calls $krv_Memory before $krv.
-    if (!krv_Kernel()) krv_Report(KrvMsg::stub_Incorrect, {"The stub file isn't correct please re create it"});
+    if (!krv_Core().kernel) krv_Report(KrvMsg::stub_Incorrect, {"The stub file isn't correct please re create it"});
     return 0;
   }
   if (registry->memories.count(full)) return 0;  // the first binding stays

@@ -6,9 +6,10 @@
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvErrorBlock.h"
+#include "KrvPli.h"
 #include "KrvRegistry.h"
 #include "KrvSched.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 #include "krv_Wire.h"
 
 namespace {

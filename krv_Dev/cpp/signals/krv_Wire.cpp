@@ -5,7 +5,7 @@
 #include "KrvCoreGlobals.h"
 #include "KrvErrorBlock.h"
 #include "KrvRegistry.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 #include "KrvUtil.h"
 
 static const char* const wire_Usage = "wire [\\[n1:n2\\]] \"wire_name\"";

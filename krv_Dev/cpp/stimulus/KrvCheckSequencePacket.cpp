@@ -6,7 +6,7 @@
 #include "KrvEntry.h"
 #include "KrvErrorBlock.h"
 #include "KrvPacket.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "KrvErrorBlock.h"
 #include "KrvRandom.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 
 void KrvGenImpl::init(uint32_t type_Code, uint32_t width, uint32_t a, uint32_t b) {
   uint32_t lo = a < b ? a : b;

@@ -6,7 +6,7 @@
 
 #include "KrvConfig.h"
 #include "KrvErrorBlock.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 #include "KrvUtil.h"
 
 namespace {

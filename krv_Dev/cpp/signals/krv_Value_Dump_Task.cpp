@@ -5,7 +5,8 @@
 
 #include "KrvCoreGlobals.h"
 #include "KrvErrorBlock.h"
-#include "KrvTimeStep.h"
+#include "KrvPli.h"
+#include "KrvSimTime.h"
 #include "krv_Value_Dump.h"
 
 namespace {

@@ -12,15 +12,24 @@
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvErrorBlock.h"
-#include "KrvCoverGlobals.h"
 #include "KrvFileIo.h"
 #include "KrvPli.h"
 #include "KrvSigImpl.h"
 #include "KrvUtil.h"
 
+namespace {
+void reset_Value_Dump() {
+  delete krv_Core().value_Dump;
+  krv_Core().value_Dump = nullptr;
+}
+}  // namespace
+
 krv_Value_Dump& krv_Value_Dump::get() {
-  krv_Cover_Globals& g = krv_Cover_State();
-  if (!g.value_Dump) g.value_Dump = new krv_Value_Dump;
+  krv_Core_Globals& g = krv_Core();
+  if (!g.value_Dump) {
+    g.value_Dump = new krv_Value_Dump;
+    krv_Register_Reset(KrvLayer::signals, &reset_Value_Dump);
+  }
   return *g.value_Dump;
 }
 

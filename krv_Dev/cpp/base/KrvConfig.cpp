@@ -17,7 +17,7 @@
 #include "KrvPli.h"
 #include "KrvRandom.h"
 #include "KrvSig.h"
-#include "KrvTimeStep.h"
+#include "KrvSimTime.h"
 #include "KrvUtil.h"
 #include "krv_Monitor.h"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the Brix bench's test pictures into this directory.
+"""Writes the Brix bench's test pictures into Runtime/, where the bench reads them.
 
 brix_rgb_16x8.bmp   16 x 8, 24-bit RGB: red across, green down, blue a checker.
 brix_gray_12x6.bmp  12 x 6, 8-bit with a gray palette (entry i is gray level i),
@@ -12,7 +12,7 @@ neighbours, so a word moved or lost on the way shows in the rebuilt pictures.
 import os
 import struct
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+RUNTIME = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Runtime")
 
 
 def bmp(width, height, bpp, rows, palette=b""):
@@ -45,5 +45,5 @@ def gray_12x6():
 
 if __name__ == "__main__":
     for name, data in (("brix_rgb_16x8.bmp", rgb_16x8()), ("brix_gray_12x6.bmp", gray_12x6())):
-        with open(os.path.join(HERE, name), "wb") as f:
+        with open(os.path.join(RUNTIME, name), "wb") as f:
             f.write(data)

@@ -8,6 +8,7 @@
 
 class KrvKernel;
 class KrvRegistry;
+class krv_Value_Dump;
 class KrvSimEventHandler;
 
 // The layers, bottom first. Each owner of per-run state registers its reset
@@ -49,6 +50,10 @@ struct krv_Core_Globals {
 
   KrvKernel* kernel = nullptr;
   KrvRegistry* registry = nullptr;
+  // The $krv_Cover value dump (krv_Value_Dump::get), made at first use and
+  // reset with the signals it reads. Never deleted at unload: its signal
+  // handles may outlive the framework's pools.
+  krv_Value_Dump* value_Dump = nullptr;
 
   // Lives from load to unload: a reset keeps it.
   std::vector<KrvResetEntry> resets;

@@ -8,7 +8,6 @@ class FieldMapper;
 class KrvCoverDb;
 class KrvCoverSnapshots;
 struct krv_Cover_Run;
-class krv_Value_Dump;
 
 struct krv_Cover_Globals {
   KrvCoverDb* db = nullptr;
@@ -25,11 +24,8 @@ struct krv_Cover_Globals {
   void (*commit_Step)(int step) = nullptr;
   // After how long a wait for the work directory's lock is reported.
   int lock_Notice_Seconds = 300;
-  // The covers of the run (krv_Cover_Runs) and the $krv_Cover value dump
-  // (krv_Value_Dump::get); made at first use. Never deleted at unload: the
-  // dump's signal handles may outlive the framework's pools.
+  // The covers of the run (krv_Cover_Runs); made at first use.
   krv_Cover_Run* runs = nullptr;
-  krv_Value_Dump* value_Dump = nullptr;
 };
 
 krv_Cover_Globals& krv_Cover_State();
