@@ -21,12 +21,6 @@ static inline void krv_Debug_Msg(const std::string& message, int level) {
 
 // Printed and counted (the run's exit status fails), then the stop is
 // requested for the end of the time step.
-static inline void krv_Error_Msg(const std::string& message) {
-  bool stop = true;
-  if (Is_Entry_Exist("KRV_STOP_ON_ERROR", ext_Kind_Bool)) GetBool(stop, "KRV_STOP_ON_ERROR");
-  krv_Print("*** KRV ERROR: " + message + " on Time: " + get_Sim_Time_Str());
-  KrvConfig::count_Error();
-  if (stop) KrvConfig::stop_Simulation(true);
-}
+void krv_Error_Msg(const std::string& message);
 
 #endif

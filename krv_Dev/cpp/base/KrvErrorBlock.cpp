@@ -93,6 +93,7 @@ const KrvMsgKind kinds[] = {
     {S::error, true, true, "Error ***: at krv_Translate_Field", C::console_And_Log},    // translate_Field
     {S::error, true, false, "", C::console_And_Log},                                    // entry_Not_Found
     {S::error, true, false, "", C::console_And_Log},                                    // entry_Time_Unit
+    {S::error, true, false, "", C::console_And_Log},                                    // bench_Error_Line
     // image layer
     {S::error, true, false, "", C::console_And_Log},     // image_Error
     {S::warning, false, false, "", C::console_And_Log},  // image_Warning

@@ -107,6 +107,8 @@ enum class KrvMsg : uint8_t {
   translate_Field,
   entry_Not_Found,
   entry_Time_Unit,
+  // a bench's own error line (krv_Error_Msg); the entry file says whether it stops
+  bench_Error_Line,
   // image layer
   image_Error,
   image_Warning,
