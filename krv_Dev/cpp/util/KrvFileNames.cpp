@@ -1,0 +1,112 @@
+// File and folder names of KrvUtil.h: name parts, free numbered names,
+// existence and directory creation.
+#include "KrvUtil.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <unordered_map>
+
+#include "KrvErrorBlock.h"
+#include "KrvTextScan.h"
+
+using krv_text::all_Of;
+using krv_text::split_Into;
+
+namespace {
+
+bool is_Directory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool make_Dir(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return true;
+  return errno == EEXIST && is_Directory(path);
+}
+
+bool is_Only_Points(const std::string& part) { return all_Of(part, 0, [](char c) { return c == '.'; }); }
+
+}  // namespace
+
+std::string get_File_Base(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
+std::string get_File_Ext(const std::string& name) {
+  size_t point = name.rfind('.');
+  return point == std::string::npos ? "" : name.substr(point + 1);
+}
+
+std::string get_Dir_Part(const std::string& name) {
+  size_t slash = name.rfind('/');
+  return slash == std::string::npos ? "" : name.substr(0, slash + 1);
+}
+
+std::string get_File_Part(const std::string& name) {
+  size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::string get_Free_File_Name(const std::string& name, uint32_t max) {
+  std::string file = get_File_Part(name);
+  std::string head = get_Dir_Part(name) + get_File_Base(file);
+  std::string tail = file.find('.') == std::string::npos ? "" : "." + get_File_Ext(file);
+  // The last number claimed for each name: a long run of saves goes on after
+  // it instead of probing every earlier name again. It counts only while
+  // that file is still there, so an emptied directory (or another working
+  // directory) starts at 0 again. The search wraps around below it before
+  // giving up. Kept for the whole run: threads may still save at unload.
+  static std::mutex& lock = *new std::mutex;
+  static std::unordered_map<std::string, uint32_t>& last_Claimed = *new std::unordered_map<std::string, uint32_t>;
+  std::string candidate;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    uint32_t start = 0;
+    auto known = last_Claimed.find(name);
+    if (known != last_Claimed.end() && uint64_t(known->second) + 1 < max &&
+        is_File_Exist(head + int_To_Str(known->second) + tail))
+      start = known->second + 1;
+    for (uint64_t tried = 0; tried < max; ++tried) {
+      const uint32_t counter = uint32_t((start + tried) % max);
+      candidate = head + int_To_Str(counter) + tail;
+      int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        close(fd);
+        // Many different names would grow the table without end.
+        if (known == last_Claimed.end() && last_Claimed.size() >= 4096) last_Claimed.clear();
+        last_Claimed[name] = counter;
+        return candidate;
+      }
+      if (errno != EEXIST) return candidate;
+    }
+  }
+  candidate = max == 0 ? "" : head + int_To_Str(max - 1) + tail;
+  krv_Report(KrvMsg::too_Many_Files,
+             {"There are at least more than " + int_To_Str(max) + " files in this mame please delete them"});
+  return candidate;
+}
+
+// Asks the file system rather than opening: opening a FIFO would block.
+bool is_File_Exist(const std::string& name) {
+  struct stat info;
+  return ::stat(name.c_str(), &info) == 0;
+}
+
+bool make_Dir_Path(const std::string& path) {
+  if (path.empty()) return true;
+  std::string whole = replace_Char(path, '\\', '/');
+  if (make_Dir(whole)) return true;
+  // Create each missing parent in turn; failures show in the final attempt.
+  std::string prefix = whole[0] == '/' ? "/" : "";
+  std::vector<std::string> parts;
+  split_Into(whole, '/', parts);
+  bool first = true;
+  for (const std::string& part : parts) {
+    prefix += (first ? "" : "/") + part;
+    first = false;
+    if (!is_Only_Points(part)) make_Dir(prefix);
+  }
+  return make_Dir(whole);
+}
