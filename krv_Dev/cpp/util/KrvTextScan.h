@@ -15,8 +15,8 @@ inline bool all_Of(const std::string& text, size_t from, bool (*pred)(char)) {
   return true;
 }
 
-// The non-empty pieces between separators; the library's own splits leave
-// split_Str's shared list to its callers.
+// The non-empty pieces between separators, into a list the caller keeps
+// (split_Str returns a fresh one).
 inline void split_Into(const std::string& text, char sep, std::vector<std::string>& pieces) {
   pieces.clear();
   size_t start = 0;
