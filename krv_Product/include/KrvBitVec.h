@@ -63,6 +63,14 @@ constexpr std::array<u128, N> width_Masks() {
   return table;
 }
 
+// The bits of word 0 that a vector of each width 0 to N - 1 keeps.
+template <std::size_t N>
+constexpr std::array<uint32_t, N> word0_Masks() {
+  std::array<uint32_t, N> table{};
+  for (uint32_t w = 1; w < N; ++w) table[w] = w >= 32 ? ~0u : (1u << w) - 1;
+  return table;
+}
+
 }  // namespace krv_bit_vec_detail
 
 #include "KrvBitVecWide.h"
@@ -292,6 +300,8 @@ class KrvBitVec {
   static constexpr std::array<KrvBitVecSize, shared_Size_Max + 1> size_Table =
       krv_bit_vec_detail::size_Table<shared_Size_Max + 1>();
   static constexpr std::array<u128, sized_Bits + 1> width_Masks = krv_bit_vec_detail::width_Masks<sized_Bits + 1>();
+  static constexpr std::array<uint32_t, inline_Bits + 1> word0_Masks =
+      krv_bit_vec_detail::word0_Masks<inline_Bits + 1>();
 
   bool is_Inline() const { return size <= inline_Bits; }
   bool both_Inline(const KrvBitVec& b) const { return size <= inline_Bits && b.size <= inline_Bits; }

@@ -15,15 +15,17 @@
 
 #include <algorithm>
 
+// The size record is set once on each path (init_Wide sets a wide one), and
+// the value is cut by a table, not a branch: the inline path is one compare.
 KRV_BIT_VEC_HOT KrvBitVec::KrvBitVec(uint32_t value, uint32_t width)
-    : inline_Words{}, size(width), words(inline_Words), size_Rec(&size_Table[0]) {
+    : inline_Words{}, size(width), words(inline_Words) {
   if (width > inline_Bits) {
     init_Wide(width);
     words[0] = value;
     return;
   }
   size_Rec = &size_Table[width];
-  inline_Words[0] = width < 32 ? value & ((1u << width) - 1) : value;
+  inline_Words[0] = value & word0_Masks[width];
 }
 
 KRV_BIT_VEC_HOT KrvBitVec::KrvBitVec(const KrvBitVec& other)

@@ -36,13 +36,16 @@ class KrvBitVecTempPool {
   };
 
   KrvBitVec& take_Other(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2);
-  // The slot after an operand that the ring came round to.
-  KrvBitVec& skip_Operand(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2);
+  // The slot after an operand that the ring came round to. It takes the slot
+  // taken, not the width, so that the hot path keeps no width for the call.
+  KrvBitVec& skip_Operand(const KrvBitVec* taken, const KrvBitVec* keep1, const KrvBitVec* keep2);
 
-  Slot general[ring_Size];
-  Slot by_Size[sized_Rings][ring_Size];
+  // The counters come first: at the pool's own address, a counter is read
+  // and written with no offset to add.
   uint32_t next_By_Size[sized_Rings] = {};
   uint32_t next_General = 0;
+  Slot general[ring_Size];
+  Slot by_Size[sized_Rings][ring_Size];
 };
 
 // Two 32-bit values used in turn: a proxy's value lives until the one after next.
@@ -69,7 +72,7 @@ void krv_Bit_Vec_Pools_Reset();
 
 inline KrvBitVec& KrvBitVecTempPool::take_Sized(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2) {
   KrvBitVec* slot = &by_Size[width][next_By_Size[width]++ % ring_Size].value;
-  if (__builtin_expect(slot == keep1 || slot == keep2, 0)) return skip_Operand(width, keep1, keep2);
+  if (__builtin_expect(slot == keep1 || slot == keep2, 0)) return skip_Operand(slot, keep1, keep2);
   return *slot;
 }
 

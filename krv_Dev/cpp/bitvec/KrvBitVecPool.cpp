@@ -26,7 +26,10 @@ KrvBitVecTempPool::KrvBitVecTempPool() {
   }
 }
 
-KrvBitVec& KrvBitVecTempPool::skip_Operand(uint32_t width, const KrvBitVec* keep1, const KrvBitVec* keep2) {
+KrvBitVec& KrvBitVecTempPool::skip_Operand(const KrvBitVec* taken, const KrvBitVec* keep1,
+                                           const KrvBitVec* keep2) {
+  auto ring = (reinterpret_cast<const char*>(taken) - reinterpret_cast<const char*>(by_Size)) / sizeof by_Size[0];
+  uint32_t width = static_cast<uint32_t>(ring);
   uint32_t& next = next_By_Size[width];
   KrvBitVec* slot = &by_Size[width][next++ % ring_Size].value;
   while (slot == keep1 || slot == keep2) slot = &by_Size[width][next++ % ring_Size].value;
