@@ -215,7 +215,10 @@ std::vector<Row> bench_Word(uint32_t width, uint64_t* allocated) {
   rows.push_back({"range read",
                   time_Ns([&](uint32_t i) { keep(&static_cast<KrvBitVec&>(a[i](lo[i] + half - 1, lo[i]))); }),
                   time_Ns([&](uint32_t i) { keep((x[i] >> lo[i]) & half_Mask); })});
-  rows.push_back({"range write", time_Ns([&](uint32_t i) { wa[i](lo[i] + half - 1, lo[i]) = v[i]; keep(&wa[i]); }),
+  rows.push_back({"range write", time_Ns([&](uint32_t i) {
+                    wa[i](lo[i] + half - 1, lo[i]) = v[i];
+                    keep(&wa[i]);
+                  }),
                   time_Ns([&](uint32_t i) {
                     wx[i] = (wx[i] & ~(half_Mask << lo[i])) | ((v[i] & half_Mask) << lo[i]);
                     keep(&wx[i]);
@@ -274,32 +277,37 @@ std::vector<Row> bench_Words(uint32_t width, uint64_t* allocated) {
                   })});
   rows.push_back({"add", time_Ns([&](uint32_t i) { keep(&(a[i] + b[i])); }),
                   time_Ns([&](uint32_t i) { keep(add(x[i], y[i], width)); })});
-  rows.push_back({"and", time_Ns([&](uint32_t i) { keep(&(a[i] & b[i])); }),
-                  time_Ns([&](uint32_t i) { keep(each(x[i], y[i], [](uint64_t p, uint64_t q) { return p & q; })); })});
-  rows.push_back({"xor", time_Ns([&](uint32_t i) { keep(&(a[i] ^ b[i])); }),
-                  time_Ns([&](uint32_t i) { keep(each(x[i], y[i], [](uint64_t p, uint64_t q) { return p ^ q; })); })});
+  rows.push_back({"and", time_Ns([&](uint32_t i) { keep(&(a[i] & b[i])); }), time_Ns([&](uint32_t i) {
+                    keep(each(x[i], y[i], [](uint64_t p, uint64_t q) { return p & q; }));
+                  })});
+  rows.push_back({"xor", time_Ns([&](uint32_t i) { keep(&(a[i] ^ b[i])); }), time_Ns([&](uint32_t i) {
+                    keep(each(x[i], y[i], [](uint64_t p, uint64_t q) { return p ^ q; }));
+                  })});
   rows.push_back({"shift left", time_Ns([&](uint32_t i) { keep(&(a[i] << n[i])); }),
                   time_Ns([&](uint32_t i) { keep(shl(x[i], n[i], width)); })});
   rows.push_back({"shift right", time_Ns([&](uint32_t i) { keep(&(a[i] >> n[i])); }),
                   time_Ns([&](uint32_t i) { keep(shr(x[i], n[i])); })});
   rows.push_back({"compare", time_Ns([&](uint32_t i) { keep(a[i] < b[i]); }),
                   time_Ns([&](uint32_t i) { keep(less(x[i], y[i])); })});
-  rows.push_back({"equal", time_Ns([&](uint32_t i) { keep(a[i] == b[i]); }),
-                  time_Ns([&](uint32_t i) {
+  rows.push_back({"equal", time_Ns([&](uint32_t i) { keep(a[i] == b[i]); }), time_Ns([&](uint32_t i) {
                     bool same = true;
                     for (uint32_t k = 0; k < N; ++k) same &= x[i].w[k] == y[i].w[k];
                     keep(same);
                   })});
-  rows.push_back({"range read",
-                  time_Ns([&](uint32_t i) {
+  rows.push_back({"range read", time_Ns([&](uint32_t i) {
                     uint32_t from = lo[i] % (half + 1);
                     keep(&static_cast<KrvBitVec&>(a[i](from + half - 1, from)));
                   }),
                   time_Ns([&](uint32_t i) { keep(range(x[i], lo[i] % (half + 1), half)); })});
-  rows.push_back({"range write", time_Ns([&](uint32_t i) { wa[i](lo[i] + 31, lo[i]) = v[i]; keep(&wa[i]); }),
-                  time_Ns([&](uint32_t i) { set_Range(wx[i], lo[i], v[i]); keep(&wx[i]); })});
-  rows.push_back({"concat", time_Ns([&](uint32_t i) { keep(&ha[i].Concat(hb[i])); }),
+  rows.push_back({"range write", time_Ns([&](uint32_t i) {
+                    wa[i](lo[i] + 31, lo[i]) = v[i];
+                    keep(&wa[i]);
+                  }),
                   time_Ns([&](uint32_t i) {
+                    set_Range(wx[i], lo[i], v[i]);
+                    keep(&wx[i]);
+                  })});
+  rows.push_back({"concat", time_Ns([&](uint32_t i) { keep(&ha[i].Concat(hb[i])); }), time_Ns([&](uint32_t i) {
                     Words<N> r = hx[i];
                     Words<N> up = shl(hy[i], half, width);
                     keep(each(r, up, [](uint64_t p, uint64_t q) { return p | q; }));

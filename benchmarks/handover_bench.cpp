@@ -72,8 +72,8 @@ Times run_Once(bool use_Thread) {
   sim.clock("tb.clk", 5, 2 * edges);
   Times t{now(CLOCK_MONOTONIC) - wall, now(CLOCK_PROCESS_CPUTIME_ID) - cpu};
   if (counter.seen != static_cast<uint64_t>(edges)) {
-    std::fprintf(stderr, "handover_bench: %llu edges seen, not %d\n", static_cast<unsigned long long>(counter.seen),
-                 edges);
+    std::fprintf(stderr, "handover_bench: %llu edges seen, not %d\n",
+                 static_cast<unsigned long long>(counter.seen), edges);
     std::exit(1);
   }
   return t;

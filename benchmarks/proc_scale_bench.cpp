@@ -54,9 +54,7 @@ struct Times {
   double wall = 0, cpu = 0;
 };
 
-Times since(const Times& start) {
-  return {now() - start.wall, now(CLOCK_PROCESS_CPUTIME_ID) - start.cpu};
-}
+Times since(const Times& start) { return {now() - start.wall, now(CLOCK_PROCESS_CPUTIME_ID) - start.cpu}; }
 
 Times mark() { return {now(), now(CLOCK_PROCESS_CPUTIME_ID)}; }
 
@@ -182,9 +180,10 @@ bool print_Scale() {
   std::printf("process start on fresh stacks (10000 processes): wall %.2f us, CPU %.2f us, %.2f page faults\n",
               fresh.start_Us.wall, fresh.start_Us.cpu, fresh.start_Faults);
   for (int i = 0; i < 3; ++i)
-    std::printf("%5d processes waiting: wake-up wall %4.0f ns, CPU %4.0f ns; start on reused stacks wall %.2f us, "
-                "CPU %.2f us\n",
-                sizes[i], median(wake_Wall[i]), median(wake_Cpu[i]), median(start_Wall[i]), median(start_Cpu[i]));
+    std::printf(
+        "%5d processes waiting: wake-up wall %4.0f ns, CPU %4.0f ns; start on reused stacks wall %.2f us, "
+        "CPU %.2f us\n",
+        sizes[i], median(wake_Wall[i]), median(wake_Cpu[i]), median(start_Wall[i]), median(start_Cpu[i]));
   std::printf("wake-up 10000 / 1000: CPU %.2fx\n", median(wake_Cpu[2]) / median(wake_Cpu[1]));
   return ok;
 }
@@ -216,10 +215,11 @@ int main(int argc, char** argv) {
   t0 = now();
   sim.clock("tb.clk", 5, 2 * cycles);
   double ran = now() - t0;
-  std::printf("%d processes waiting on one clock: started %zu in %.3f s; %d cycles, %llu wake-ups, %.0f ns each; "
-              "RSS %ld kB (%.1f kB a process), threads %ld\n",
-              waiters, live, started, cycles, static_cast<unsigned long long>(wakes), ran * 1e9 / (double(waiters) * cycles),
-              rss, double(rss) / waiters, status_Field("Threads"));
+  std::printf(
+      "%d processes waiting on one clock: started %zu in %.3f s; %d cycles, %llu wake-ups, %.0f ns each; "
+      "RSS %ld kB (%.1f kB a process), threads %ld\n",
+      waiters, live, started, cycles, static_cast<unsigned long long>(wakes),
+      ran * 1e9 / (double(waiters) * cycles), rss, double(rss) / waiters, status_Field("Threads"));
   ok = ok && live == static_cast<size_t>(waiters) && wakes == static_cast<uint64_t>(waiters) * cycles;
 
   scale_Run = false;

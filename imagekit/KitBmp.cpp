@@ -14,8 +14,14 @@ constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFiel
 
 uint32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-void Put16(std::vector<uint8_t>& o, uint32_t v) { o.push_back(uint8_t(v)); o.push_back(uint8_t(v >> 8)); }
-void Put32(std::vector<uint8_t>& o, uint32_t v) { Put16(o, v & 0xFFFF); Put16(o, v >> 16); }
+void Put16(std::vector<uint8_t>& o, uint32_t v) {
+  o.push_back(uint8_t(v));
+  o.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& o, uint32_t v) {
+  Put16(o, v & 0xFFFF);
+  Put16(o, v >> 16);
+}
 
 // One channel of a bit-field pixel, scaled to 8 bits.
 struct Channel {
@@ -76,14 +82,18 @@ bool CheckCoding(const uint8_t* d, size_t size, Header& h, std::string& err) {
   }
   bool ok = c == kRgb || (c == kRle8 && bpp == 8) || (c == kRle4 && bpp == 4) ||
             ((c == kBitFields || c == kAlphaBitFields) && (bpp == 16 || bpp == 32));
-  if (!ok) return err = "unsupported compression " + std::to_string(c) + " at " + std::to_string(bpp) + " bits", false;
+  if (!ok)
+    return err = "unsupported compression " + std::to_string(c) + " at " + std::to_string(bpp) + " bits", false;
   if ((c == kRle8 || c == kRle4) && h.topDown) return err = "a top-down bitmap cannot be run-length coded", false;
   if (c == kBitFields || c == kAlphaBitFields) {
     // Masks follow a 40-byte header, or are part of the larger ones.
     size_t at = 14 + 40, n = c == kAlphaBitFields ? 4 : 3;
-    if (h.infoSize == 40) h.paletteAt += 4 * n;
-    else if (h.infoSize == 12) return err = "bit fields need a Windows header", false;
-    else n = h.infoSize >= 56 ? 4 : 3;
+    if (h.infoSize == 40)
+      h.paletteAt += 4 * n;
+    else if (h.infoSize == 12)
+      return err = "bit fields need a Windows header", false;
+    else
+      n = h.infoSize >= 56 ? 4 : 3;
     if (size < at + 4 * n) return err = "truncated bit masks", false;
     if (!h.r.Set(Get32(d + at)) || !h.g.Set(Get32(d + at + 4)) || !h.b.Set(Get32(d + at + 8)) ||
         (n == 4 && !h.a.Set(Get32(d + at + 12)))) {
@@ -114,7 +124,8 @@ uint64_t Stride(const Header& h) { return (uint64_t(h.width) * h.bpp + 31) / 32 
 bool CheckData(size_t size, const Header& h, std::string& err) {
   if (h.bpp <= 8) {
     uint32_t n = h.colours ? h.colours : (1u << h.bpp);
-    if (n > (1u << h.bpp)) return err = "palette of " + std::to_string(n) + " entries for " + std::to_string(h.bpp) + " bits", false;
+    if (n > (1u << h.bpp))
+      return err = "palette of " + std::to_string(n) + " entries for " + std::to_string(h.bpp) + " bits", false;
     if (h.paletteAt + size_t(n) * h.paletteEntryBytes > size) return err = "truncated palette", false;
   }
   if (h.offBits > size) return err = "truncated pixel data", false;
@@ -206,7 +217,9 @@ bool CheckIndexes(const KitImage& img, std::string& err) {
     const uint8_t* row = img.RowBits(y);
     for (uint32_t x = 0; x < img.GetWidth(); ++x) {
       if (row[x] >= n) {
-        return err = "palette index " + std::to_string(row[x]) + " beyond the palette of " + std::to_string(n) + " entries", false;
+        return err = "palette index " + std::to_string(row[x]) + " beyond the palette of " + std::to_string(n) +
+                     " entries",
+               false;
       }
     }
   }
@@ -217,12 +230,13 @@ bool CheckIndexes(const KitImage& img, std::string& err) {
 
 bool KitBmp::Decode(const uint8_t* data, size_t size, KitImage& img, std::string& err) {
   Header h;
-  if (!ReadHeader(data, size, h, err) || !CheckCoding(data, size, h, err) || !CheckData(size, h, err)) return false;
+  if (!ReadHeader(data, size, h, err) || !CheckCoding(data, size, h, err) || !CheckData(size, h, err))
+    return false;
   if (!(h.bpp <= 8 ? ReadPalette(data, h, img) : img.Create(h.width, h.height, 24, KitFormat::kBmp))) {
     return err = img.last_Error(), false;
   }
   bool ok = (h.compression == kRle8 || h.compression == kRle4) ? ReadRle(data, size, h, img, err)
-                                                                : ReadPlain(data, h, img);
+                                                               : ReadPlain(data, h, img);
   if (ok) ok = CheckIndexes(img, err);
   if (!ok) img.Destroy();
   return ok;
@@ -245,7 +259,7 @@ bool KitBmp::Encode(const KitImage& img, std::vector<uint8_t>& out, std::string&
   Put32(out, 2835), Put32(out, 2835), Put32(out, colours), Put32(out, 0);  // 72 dpi
   if (alpha) {
     Put32(out, 0x00FF0000), Put32(out, 0x0000FF00), Put32(out, 0x000000FF), Put32(out, 0xFF000000);
-    Put32(out, 0x73524742);  // sRGB
+    Put32(out, 0x73524742);          // sRGB
     out.resize(out.size() + 48, 0);  // end points and gamma, unused for sRGB
   }
   for (uint32_t i = 0; i < colours; ++i) {

@@ -34,10 +34,15 @@ bool KitFormat::NamesCodestream(const std::string& file) {
 
 const char* KitFormat::Name(uint32_t type) {
   switch (type) {
-    case kBmp: return "BMP";
-    case kGif: return "GIF";
-    case kJpeg: return "JPEG";
-    case kJp2: return "JPEG 2000";
-    default: return "unknown";
+    case kBmp:
+      return "BMP";
+    case kGif:
+      return "GIF";
+    case kJpeg:
+      return "JPEG";
+    case kJp2:
+      return "JPEG 2000";
+    default:
+      return "unknown";
   }
 }

@@ -29,8 +29,8 @@ int ReadBytes(GifFileType* gif, GifByteType* buf, int len) {
 }
 
 int WriteBytes(GifFileType* gif, const GifByteType* buf, int len) {
-  static_cast<std::vector<uint8_t>*>(gif->UserData)->insert(
-      static_cast<std::vector<uint8_t>*>(gif->UserData)->end(), buf, buf + len);
+  static_cast<std::vector<uint8_t>*>(gif->UserData)
+      ->insert(static_cast<std::vector<uint8_t>*>(gif->UserData)->end(), buf, buf + len);
   return len;
 }
 
@@ -54,8 +54,9 @@ bool ReadFrame(GifFileType* gif, KitImage& img, std::string& err) {
   const GifImageDesc& f = gif->Image;
   if (f.Width <= 0 || f.Height <= 0 || f.Left < 0 || f.Top < 0 || f.Left + f.Width > gif->SWidth ||
       f.Top + f.Height > gif->SHeight) {
-    return err = "frame " + std::to_string(f.Width) + " x " + std::to_string(f.Height) + " at " + std::to_string(f.Left) +
-                 "," + std::to_string(f.Top) + " lies outside the screen", false;
+    return err = "frame " + std::to_string(f.Width) + " x " + std::to_string(f.Height) + " at " +
+                 std::to_string(f.Left) + "," + std::to_string(f.Top) + " lies outside the screen",
+           false;
   }
   const ColorMapObject* map = f.ColorMap ? f.ColorMap : gif->SColorMap;
   if (!map || map->ColorCount <= 0 || map->ColorCount > 256) return err = "no colour table", false;
@@ -69,7 +70,8 @@ bool ReadFrame(GifFileType* gif, KitImage& img, std::string& err) {
   }
   img.Clear(0);
   if (gif->SBackGroundColor < map->ColorCount) {
-    for (uint32_t y = 0; y < img.GetHeight(); ++y) std::memset(img.RowBits(y), gif->SBackGroundColor, img.GetWidth());
+    for (uint32_t y = 0; y < img.GetHeight(); ++y)
+      std::memset(img.RowBits(y), gif->SBackGroundColor, img.GetWidth());
   }
   // Interlaced frames come in four passes of rows.
   static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
@@ -80,7 +82,8 @@ bool ReadFrame(GifFileType* gif, KitImage& img, std::string& err) {
       for (int x = 0; x < f.Width; ++x) {
         if (line[x] >= map->ColorCount) {
           return err = "palette index " + std::to_string(line[x]) + " beyond the colour table of " +
-                       std::to_string(map->ColorCount) + " entries", false;
+                       std::to_string(map->ColorCount) + " entries",
+                 false;
         }
       }
       std::memcpy(img.RowBits(gif->SHeight - 1 - (f.Top + row)) + f.Left, line.data(), f.Width);
@@ -96,7 +99,8 @@ bool DecodeGif(const uint8_t* data, size_t size, KitImage& img, std::string& err
   if (!c.gif) return err = GifText(code), false;
   if (!KitImage::SizeFits(c.gif->SWidth, c.gif->SHeight)) {
     return err = "bad screen size " + std::to_string(c.gif->SWidth) + " x " + std::to_string(c.gif->SHeight) +
-                 " (1 to " + std::to_string(KitImage::PixelLimit()) + " pixels)", false;
+                 " (1 to " + std::to_string(KitImage::PixelLimit()) + " pixels)",
+           false;
   }
   for (;;) {
     GifRecordType type;
@@ -120,7 +124,8 @@ struct MapOwner {
 };
 
 // Palette and top-down index rows for an RGB picture.
-bool Reduce(const KitImage& img, std::vector<GifColorType>& colours, std::vector<GifByteType>& idx, std::string& err) {
+bool Reduce(const KitImage& img, std::vector<GifColorType>& colours, std::vector<GifByteType>& idx,
+            std::string& err) {
   const uint32_t w = img.GetWidth(), h = img.GetHeight();
   std::map<uint32_t, uint8_t> seen;
   idx.resize(size_t(w) * h);
@@ -130,7 +135,10 @@ bool Reduce(const KitImage& img, std::vector<GifColorType>& colours, std::vector
       uint32_t key = s[3 * x] << 16 | s[3 * x + 1] << 8 | s[3 * x + 2];
       auto it = seen.find(key);
       if (it == seen.end()) {
-        if (seen.size() == 256) { seen.emplace(key, 0); break; }
+        if (seen.size() == 256) {
+          seen.emplace(key, 0);
+          break;
+        }
         it = seen.emplace(key, uint8_t(seen.size())).first;
         colours.push_back(GifColorType{s[3 * x], s[3 * x + 1], s[3 * x + 2]});
       }
@@ -148,7 +156,8 @@ bool Reduce(const KitImage& img, std::vector<GifColorType>& colours, std::vector
   }
   int n = 256;
   colours.assign(256, GifColorType{0, 0, 0});
-  if (GifQuantizeBuffer(w, h, &n, red.data(), green.data(), blue.data(), idx.data(), colours.data()) == GIF_ERROR) {
+  if (GifQuantizeBuffer(w, h, &n, red.data(), green.data(), blue.data(), idx.data(), colours.data()) ==
+      GIF_ERROR) {
     return err = "colour reduction failed", false;
   }
   colours.resize(n);
@@ -167,7 +176,8 @@ bool WriteGif(const KitImage& img, const std::vector<GifColorType>& colours, con
   GifFileType* gif = EGifOpen(&out, WriteBytes, &code);
   if (!gif) return err = GifText(code), false;
   const int w = int(img.GetWidth()), h = int(img.GetHeight());
-  bool ok = EGifPutScreenDesc(gif, w, h, 8, 0, map.map) != GIF_ERROR && EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) != GIF_ERROR;
+  bool ok = EGifPutScreenDesc(gif, w, h, 8, 0, map.map) != GIF_ERROR &&
+            EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) != GIF_ERROR;
   std::vector<GifPixelType> line(w);
   for (int r = 0; ok && r < h; ++r) {
     std::memcpy(line.data(), &idx[size_t(r) * w], w);

@@ -93,11 +93,20 @@ bool KitImage::DecodeAs(const uint8_t* data, size_t size, uint32_t type, std::st
   KitImage img;
   bool ok = false;
   switch (type) {
-    case KitFormat::kBmp: ok = KitBmp::Decode(data, size, img, err); break;
-    case KitFormat::kGif: ok = KitGif::Decode(data, size, img, err); break;
-    case KitFormat::kJpeg: ok = KitJpeg::Decode(data, size, img, err); break;
-    case KitFormat::kJp2: ok = KitJ2k::Decode(data, size, img, err); break;
-    default: break;
+    case KitFormat::kBmp:
+      ok = KitBmp::Decode(data, size, img, err);
+      break;
+    case KitFormat::kGif:
+      ok = KitGif::Decode(data, size, img, err);
+      break;
+    case KitFormat::kJpeg:
+      ok = KitJpeg::Decode(data, size, img, err);
+      break;
+    case KitFormat::kJp2:
+      ok = KitJ2k::Decode(data, size, img, err);
+      break;
+    default:
+      break;
   }
   if (!ok) {
     err = std::string(KitFormat::Name(type)) + ": " + err;
@@ -131,11 +140,20 @@ bool KitImage::Encode(std::vector<uint8_t>& out, uint32_t type, const std::strin
   std::string err;
   bool ok = false;
   switch (type) {
-    case KitFormat::kBmp: ok = KitBmp::Encode(*this, out, err); break;
-    case KitFormat::kGif: ok = KitGif::Encode(*this, out, err); break;
-    case KitFormat::kJpeg: ok = KitJpeg::Encode(*this, out, err); break;
-    case KitFormat::kJp2: ok = KitJ2k::Encode(*this, out, KitFormat::NamesCodestream(name), err); break;
-    default: return Fail("unknown file type " + std::to_string(type));
+    case KitFormat::kBmp:
+      ok = KitBmp::Encode(*this, out, err);
+      break;
+    case KitFormat::kGif:
+      ok = KitGif::Encode(*this, out, err);
+      break;
+    case KitFormat::kJpeg:
+      ok = KitJpeg::Encode(*this, out, err);
+      break;
+    case KitFormat::kJp2:
+      ok = KitJ2k::Encode(*this, out, KitFormat::NamesCodestream(name), err);
+      break;
+    default:
+      return Fail("unknown file type " + std::to_string(type));
   }
   return ok ? true : Fail(std::string(KitFormat::Name(type)) + ": " + err);
 }
@@ -148,7 +166,8 @@ bool KitImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t ty
   try {
     m_Pix.assign(size_t(width) * height * (rounded <= 8 ? 1 : 3), 0);
   } catch (const std::bad_alloc&) {
-    return Fail("no memory for a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    return Fail("no memory for a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels");
   }
   m_Width = width;
   m_Height = height;

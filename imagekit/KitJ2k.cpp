@@ -106,7 +106,8 @@ bool CheckComponents(const opj_image_t* im, uint32_t w, uint32_t h, std::string&
     if (!k.data || k.w != w || k.h != h || k.dx != 1 || k.dy != 1) {
       return err = "subsampled or incomplete components are not supported", false;
     }
-    if (k.prec < 1 || k.prec > 31) return err = "component precision " + std::to_string(k.prec) + " out of range", false;
+    if (k.prec < 1 || k.prec > 31)
+      return err = "component precision " + std::to_string(k.prec) + " out of range", false;
   }
   return true;
 }
@@ -162,8 +163,10 @@ bool DecodeJ2k(const uint8_t* data, size_t size, KitImage& img, std::string& err
   const opj_image_t* im = s.image;
   const uint64_t w = im->x1 > im->x0 ? im->x1 - im->x0 : 0, h = im->y1 > im->y0 ? im->y1 - im->y0 : 0;
   if (!KitImage::SizeFits(int64_t(w), int64_t(h))) return err = KitImage::BadSize(int64_t(w), int64_t(h)), false;
-  if (im->numcomps < 1 || im->numcomps > 4) return err = std::to_string(im->numcomps) + " components are not supported", false;
-  if (im->color_space == OPJ_CLRSPC_SYCC || im->color_space == OPJ_CLRSPC_EYCC || im->color_space == OPJ_CLRSPC_CMYK) {
+  if (im->numcomps < 1 || im->numcomps > 4)
+    return err = std::to_string(im->numcomps) + " components are not supported", false;
+  if (im->color_space == OPJ_CLRSPC_SYCC || im->color_space == OPJ_CLRSPC_EYCC ||
+      im->color_space == OPJ_CLRSPC_CMYK) {
     return err = "YCC and CMYK colour spaces are not supported", false;
   }
   if (!opj_decode(s.codec, s.stream, s.image) || !opj_end_decompress(s.codec, s.stream)) {

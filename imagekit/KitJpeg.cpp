@@ -87,7 +87,9 @@ bool DecodeInto(DecodeState& st, const uint8_t* data, size_t size, KitImage& img
     return false;
   }
   J_COLOR_SPACE in = cinfo.jpeg_color_space;
-  cinfo.out_color_space = in == JCS_GRAYSCALE ? JCS_GRAYSCALE : (in == JCS_CMYK || in == JCS_YCCK) ? JCS_CMYK : JCS_RGB;
+  cinfo.out_color_space = in == JCS_GRAYSCALE                  ? JCS_GRAYSCALE
+                          : (in == JCS_CMYK || in == JCS_YCCK) ? JCS_CMYK
+                                                               : JCS_RGB;
   jpeg_start_decompress(&cinfo);
   const int comps = cinfo.output_components;
   const bool inverted = cinfo.saw_Adobe_marker;
@@ -151,15 +153,18 @@ bool EncodeFrom(EncodeState& st, const KitImage& img, std::string& err) {
   cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, kQuality, TRUE);
-  for (int c = 0; c < cinfo.num_components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+  for (int c = 0; c < cinfo.num_components; ++c)
+    cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
   jpeg_start_compress(&cinfo, TRUE);
   st.line.resize(size_t(img.GetWidth()) * cinfo.input_components);
   while (cinfo.next_scanline < cinfo.image_height) {
     uint32_t y = img.GetHeight() - 1 - cinfo.next_scanline;
     for (uint32_t x = 0; x < img.GetWidth(); ++x) {
       KitRgba c = img.GetPixelColor(x, y, false);
-      if (gray) st.line[x] = c.red;
-      else st.line[3 * x] = c.red, st.line[3 * x + 1] = c.green, st.line[3 * x + 2] = c.blue;
+      if (gray)
+        st.line[x] = c.red;
+      else
+        st.line[3 * x] = c.red, st.line[3 * x + 1] = c.green, st.line[3 * x + 2] = c.blue;
     }
     JSAMPROW row = st.line.data();
     jpeg_write_scanlines(&cinfo, &row, 1);

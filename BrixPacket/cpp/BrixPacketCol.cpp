@@ -98,8 +98,8 @@ void BrixPacketCol::PacketOutThread() {
         const uint32_t received = data_Out.GetUint();
         const std::string sample = int_To_Str(static_cast<int32_t>(n));
         if (!CompareValue(expected, received))
-          krv_Error_Msg("BrixPacketCol::PacketOutThread - Data[" + sample + "] failed Received=" +
-                        int_To_Str(static_cast<int32_t>(received)) +
+          krv_Error_Msg("BrixPacketCol::PacketOutThread - Data[" + sample +
+                        "] failed Received=" + int_To_Str(static_cast<int32_t>(received)) +
                         " Different Expected=" + int_To_Str(static_cast<int32_t>(expected)));
         else
           krv_Debug_Msg("BrixPacketCol::PacketOutThread - Compare OK, Sample #" + sample +

@@ -7,7 +7,8 @@
 BrixPacketDefElemGen::BrixPacketDefElemGen() {
   Init(32, 0);
   int configured = 0;
-  if (Is_Entry_Exist("BRIX_PACKET_DEF_ELEM_GEN", ext_Kind_Number) && GetInt(configured, "BRIX_PACKET_DEF_ELEM_GEN"))
+  if (Is_Entry_Exist("BRIX_PACKET_DEF_ELEM_GEN", ext_Kind_Number) &&
+      GetInt(configured, "BRIX_PACKET_DEF_ELEM_GEN"))
     mode = static_cast<uint32_t>(configured);
 }
 

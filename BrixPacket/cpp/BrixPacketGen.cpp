@@ -35,8 +35,10 @@ BrixTransTypeGen::BrixTransTypeGen(BrixGenParams* p) : params(p) { on_Gen(); }
 
 void BrixTransTypeGen::on_Gen() {
   BrixTransType& t = prototype;
-  SetByConst(t.TransmissionTypeReservedA, reserved("BRIX_TRANS_TYPE_RESERVE_A", 0xAA), "TransmissionTypeReservedA");
-  SetByConst(t.TransmissionTypeReservedB, reserved("BRIX_TRANS_TYPE_RESERVE_B", 0x55), "TransmissionTypeReservedB");
+  SetByConst(t.TransmissionTypeReservedA, reserved("BRIX_TRANS_TYPE_RESERVE_A", 0xAA),
+             "TransmissionTypeReservedA");
+  SetByConst(t.TransmissionTypeReservedB, reserved("BRIX_TRANS_TYPE_RESERVE_B", 0x55),
+             "TransmissionTypeReservedB");
   SetByGenerator(t.TransmissionRate, &params->TransmissionRate, "TransmissionRate", false);
   SetByGenerator(t.VideoFrameRate, &params->VideoFrameRate, "VideoFrameRate", false);
 }
@@ -55,7 +57,10 @@ void BrixContainerTypeGen::on_Gen() {
 }
 
 BrixContainerHeaderGen::BrixContainerHeaderGen(BrixGenParams* p)
-    : params(p), container_Type_Gen(p), trans_Type_Gen(p), container_Count(32, std::vector<KrvRange>{{0, 0xFFFFFFFFu}}, true) {
+    : params(p),
+      container_Type_Gen(p),
+      trans_Type_Gen(p),
+      container_Count(32, std::vector<KrvRange>{{0, 0xFFFFFFFFu}}, true) {
   on_Gen();
 }
 
@@ -86,8 +91,7 @@ void BrixObjectDescGen::on_Gen() {
   SetByGenerator(d.ObjectTypeDef, &params->ObjectTypeDef[i], indexed("ObjectTypeDef", i), false);
 }
 
-BrixDataHeaderGen::BrixDataHeaderGen(BrixGenParams* p)
-    : params(p), object_Gen{{p, 0}, {p, 1}, {p, 2}, {p, 3}} {
+BrixDataHeaderGen::BrixDataHeaderGen(BrixGenParams* p) : params(p), object_Gen{{p, 0}, {p, 1}, {p, 2}, {p, 3}} {
   on_Gen();
 }
 

@@ -84,9 +84,7 @@ KrvImage& KrvImage::combine(const KrvImage& other, bool add) {
     for (uint32_t x = 0; x < w; ++x) {
       RgbQuad a, b;
       if (!GetPixRgb(x, y, a) || !other.GetPixRgb(x, y, b)) return *this;
-      auto mix = [add](uint8_t p, uint8_t q) {
-        return uint8_t(add ? std::min(p + q, 255) : std::max(p - q, 0));
-      };
+      auto mix = [add](uint8_t p, uint8_t q) { return uint8_t(add ? std::min(p + q, 255) : std::max(p - q, 0)); };
       RgbQuad sum{mix(a.blue, b.blue), mix(a.green, b.green), mix(a.red, b.red), mix(a.reserved, b.reserved)};
       uint32_t word;
       if (!XImageBase::RgbQuadToPix(sum, &word, bpp) || !SetPix(x, y, word)) return *this;

@@ -13,8 +13,8 @@ void KrvImageReport::line(const std::string& text) {
 std::string KrvImageReport::time() { return get_Sim_Time_Str(); }
 
 void KrvImageReport::bound(uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
-  line("x=" + std::to_string(x) + ">=" + std::to_string(width) + " or y=" + std::to_string(y) + ">=" +
-       std::to_string(height) + " on time-" + time());
+  line("x=" + std::to_string(x) + ">=" + std::to_string(width) + " or y=" + std::to_string(y) +
+       ">=" + std::to_string(height) + " on time-" + time());
 }
 
 void KrvImageReport::out_Of_Bound(const std::string& head, uint32_t x, uint32_t y, uint32_t width,

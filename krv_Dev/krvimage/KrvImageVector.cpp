@@ -84,7 +84,8 @@ bool KrvImage::pack_Field(Field field, KrvBitVec& v, const char* method, const s
 // ---- whole picture --------------------------------------------------------
 
 bool KrvImage::GetImageVector(KrvBitVec& v) const {
-  return pack_Field(Field::all, v, "GetImageVector", "ERROR - KrvImage::GetImageVector - Getting pixel out of bound:\n");
+  return pack_Field(Field::all, v, "GetImageVector",
+                    "ERROR - KrvImage::GetImageVector - Getting pixel out of bound:\n");
 }
 
 bool KrvImage::SetImageVector(const KrvBitVec& v) {
@@ -186,7 +187,8 @@ bool KrvImage::fill_Fields(KrvImage& odd, KrvImage& even) const {
 bool KrvImage::SetInterlacedImages(const KrvImage& odd, const KrvImage& even) {
   if (odd.width != even.width) {
     KrvImageReport::line("ERROR - KrvImage::SetInterlacedImages - Even Image Width=" + std::to_string(even.width) +
-                         " != Odd Image Width=" + std::to_string(odd.width) + " on time-" + KrvImageReport::time());
+                         " != Odd Image Width=" + std::to_string(odd.width) + " on time-" +
+                         KrvImageReport::time());
     return false;
   }
   const uint64_t full_Height = uint64_t(odd.height) + even.height;
@@ -214,12 +216,14 @@ bool KrvImage::merge_Fields(const KrvImage& odd, const KrvImage& even) {
       uint32_t word;
       if (!even.GetPix(x, r, word)) {
         KrvImageReport::line("ERROR - KrvImage::SetInterlacedImages - Getting pixel[x=" + std::to_string(x) +
-                             "][y=" + std::to_string(r) + "] on Even Image Failed! on time-" + KrvImageReport::time());
+                             "][y=" + std::to_string(r) + "] on Even Image Failed! on time-" +
+                             KrvImageReport::time());
         return false;
       }
       if (!SetPix(x, y, word)) {
-        KrvImageReport::out_Of_Bound("ERROR - KrvImage::SetInterlacedImages - Even Image Setting pixel out of bound:\n",
-                                     x, y, width, height);
+        KrvImageReport::out_Of_Bound(
+            "ERROR - KrvImage::SetInterlacedImages - Even Image Setting pixel out of bound:\n", x, y, width,
+            height);
         return false;
       }
     }
@@ -229,12 +233,14 @@ bool KrvImage::merge_Fields(const KrvImage& odd, const KrvImage& even) {
       uint32_t word;
       if (!odd.GetPix(x, r, word)) {
         KrvImageReport::line("ERROR - KrvImage::GetInterlacedImages - Getting pixel[x=" + std::to_string(x) +
-                             "][y=" + std::to_string(r) + "] on Odd Image Failed! on time-" + KrvImageReport::time());
+                             "][y=" + std::to_string(r) + "] on Odd Image Failed! on time-" +
+                             KrvImageReport::time());
         return false;
       }
       if (!SetPix(x, y, word)) {
-        KrvImageReport::out_Of_Bound("ERROR - KrvImage::GetInterlacedImages - Odd Image Setting pixel out of bound:\n",
-                                     x, y, width, height);
+        KrvImageReport::out_Of_Bound(
+            "ERROR - KrvImage::GetInterlacedImages - Odd Image Setting pixel out of bound:\n", x, y, width,
+            height);
         return false;
       }
     }
@@ -260,7 +266,8 @@ KrvBitVec& KrvImage::GetLineVector(uint32_t y) {
 
 KrvBitVec& KrvImage::GetCropVector(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2) {
   KrvImage crop;
-  if (!Crop(x1, y1, x2, y2, crop) || !pack_Check("GetCropVector", 24, uint64_t(crop.GetPixCount()) * 24, line_Vector)) {
+  if (!Crop(x1, y1, x2, y2, crop) ||
+      !pack_Check("GetCropVector", 24, uint64_t(crop.GetPixCount()) * 24, line_Vector)) {
     line_Vector.Clear();
     return line_Vector;
   }

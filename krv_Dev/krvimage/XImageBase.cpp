@@ -73,8 +73,8 @@ bool XImageBase::ParseImageInfo(const std::string& file, KrvImage* image) {
 void XImageBase::FreeRows(uint32_t*** rows, uint32_t /*height*/) {
   if (!*rows) return;
   // The words of all rows are one block that the first row points to.
-  delete[] (*rows)[0];
-  delete[] *rows;
+  delete[](*rows)[0];
+  delete[] * rows;
   *rows = nullptr;
 }
 
@@ -133,8 +133,8 @@ bool XImageBase::GetImagePixels(const KitImage& kit, KrvImage* image) {
                          ", on time-" + KrvImageReport::time());
     return false;
   }
-  if (type != KrvImageInfo::color_Gray && type != KrvImageInfo::color_Indexed &&
-      type != KrvImageInfo::color_Rgb && type != KrvImageInfo::color_Rgb_Alpha) {
+  if (type != KrvImageInfo::color_Gray && type != KrvImageInfo::color_Indexed && type != KrvImageInfo::color_Rgb &&
+      type != KrvImageInfo::color_Rgb_Alpha) {
     KrvImageReport::line("ERROR - XImageBase::GetImagePixels - Unknown color type=" + std::to_string(type) +
                          ", on time-" + KrvImageReport::time());
     return false;
@@ -174,10 +174,19 @@ bool XImageBase::PixToRgbQuad(uint32_t word, RgbQuad* colour, uint32_t bpp) {
 bool XImageBase::RgbQuadToPix(const RgbQuad& colour, uint32_t* word, uint32_t bpp) {
   const uint32_t r = colour.red, g = colour.green, b = colour.blue, a = colour.reserved;
   switch (bpp) {
-    case 24: *word = r | g << 8 | b << 16; return true;
-    case 32: *word = r | g << 8 | b << 16 | a << 24; return true;
-    case 15: *word = r | g << 5 | b << 10; return true;
-    case 16: *word = r | g << 5 | b << 10 | a << 15; return true;
-    default: return false;
+    case 24:
+      *word = r | g << 8 | b << 16;
+      return true;
+    case 32:
+      *word = r | g << 8 | b << 16 | a << 24;
+      return true;
+    case 15:
+      *word = r | g << 5 | b << 10;
+      return true;
+    case 16:
+      *word = r | g << 5 | b << 10 | a << 15;
+      return true;
+    default:
+      return false;
   }
 }

@@ -15,12 +15,17 @@ XImageFormats::~XImageFormats() = default;
 
 XImageBase* XImageFormats::handler(uint32_t format) const {
   switch (format) {
-    case KrvImageInfo::format_Bmp: return handlers[0].get();
-    case KrvImageInfo::format_Jpeg: return handlers[1].get();
+    case KrvImageInfo::format_Bmp:
+      return handlers[0].get();
+    case KrvImageInfo::format_Jpeg:
+      return handlers[1].get();
     case KrvImageInfo::format_J2k:
-    case KrvImageInfo::format_Jp2: return handlers[2].get();
-    case KrvImageInfo::format_Gif: return handlers[3].get();
-    default: return nullptr;
+    case KrvImageInfo::format_Jp2:
+      return handlers[2].get();
+    case KrvImageInfo::format_Gif:
+      return handlers[3].get();
+    default:
+      return nullptr;
   }
 }
 
@@ -52,9 +57,9 @@ bool XImageFormats::ParseImageByExtension(const std::string& file, KrvImage* ima
   static const struct {
     const char* ext;
     uint32_t format;
-  } table[] = {{"bmp", KrvImageInfo::format_Bmp}, {"jpg", KrvImageInfo::format_Jpeg},
+  } table[] = {{"bmp", KrvImageInfo::format_Bmp},   {"jpg", KrvImageInfo::format_Jpeg},
                {"jpeg", KrvImageInfo::format_Jpeg}, {"gif", KrvImageInfo::format_Gif},
-               {"j2k", KrvImageInfo::format_J2k}, {"jp2", KrvImageInfo::format_Jp2}};
+               {"j2k", KrvImageInfo::format_J2k},   {"jp2", KrvImageInfo::format_Jp2}};
   for (const auto& entry : table) {
     if (ext == entry.ext) return ParseImage(file, entry.format, image);
   }

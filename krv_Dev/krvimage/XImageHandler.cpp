@@ -16,8 +16,8 @@
 namespace {
 
 void wrong_Depth(uint32_t bit_Depth, const char* kind) {
-  KrvImageReport::line("ERROR - Create from Image failed due to wrong bpp = " + std::to_string(bit_Depth) + " on " +
-                       kind + ", on time-" + KrvImageReport::time());
+  KrvImageReport::line("ERROR - Create from Image failed due to wrong bpp = " + std::to_string(bit_Depth) +
+                       " on " + kind + ", on time-" + KrvImageReport::time());
 }
 
 KitRgba word_Colour(uint32_t word) {

@@ -29,8 +29,8 @@ class KrvBase {
   KrvProc* StartMonitor(const KrvEvent& trigger, KrvBase* object, KrvFunc function, const std::string& name);
   KrvProc* StartMonitor(KrvEventHandle& handle, uint32_t edge, KrvBase* object, KrvFunc function,
                         const std::string& name);
-  KrvProc* StartMonitor(KrvEventHandle& handle, uint32_t mode, uint32_t value, KrvBase* object,
-                        KrvFunc function, const std::string& name);
+  KrvProc* StartMonitor(KrvEventHandle& handle, uint32_t mode, uint32_t value, KrvBase* object, KrvFunc function,
+                        const std::string& name);
 
   template <class T>
   KrvThreadProc* StartThread(T* object, void (T::*function)(), const std::string& name) {

@@ -45,7 +45,8 @@ namespace krv_bit_vec_detail {
 __extension__ typedef unsigned __int128 u128;
 
 constexpr KrvBitVecSize size_Of(uint32_t width) {
-  return width == 0 ? KrvBitVecSize{0, 0, 0} : KrvBitVecSize{(width - 1) % 32 + 1, (width - 1) / 32, (width - 1) / 32 + 1};
+  return width == 0 ? KrvBitVecSize{0, 0, 0}
+                    : KrvBitVecSize{(width - 1) % 32 + 1, (width - 1) / 32, (width - 1) / 32 + 1};
 }
 
 template <std::size_t N>
@@ -299,7 +300,8 @@ class KrvBitVec {
 
   static constexpr std::array<KrvBitVecSize, shared_Size_Max + 1> size_Table =
       krv_bit_vec_detail::size_Table<shared_Size_Max + 1>();
-  static constexpr std::array<u128, sized_Bits + 1> width_Masks = krv_bit_vec_detail::width_Masks<sized_Bits + 1>();
+  static constexpr std::array<u128, sized_Bits + 1> width_Masks =
+      krv_bit_vec_detail::width_Masks<sized_Bits + 1>();
   static constexpr std::array<uint32_t, inline_Bits + 1> word0_Masks =
       krv_bit_vec_detail::word0_Masks<inline_Bits + 1>();
 

@@ -180,7 +180,9 @@ KRV_BIT_VEC_HOT KrvBitVecBitRef& KrvBitVec::operator[](uint32_t i) { return krv_
 KRV_BIT_VEC_HOT const KrvBitVecBitRef& KrvBitVec::operator[](uint32_t i) const {
   return krv_Bit_Vec_Refs.bit(const_cast<KrvBitVec*>(this), i);
 }
-KRV_BIT_VEC_HOT KrvBitVecRangeRef& KrvBitVec::operator()(uint32_t a, uint32_t b) { return krv_Bit_Vec_Refs.range(this, a, b); }
+KRV_BIT_VEC_HOT KrvBitVecRangeRef& KrvBitVec::operator()(uint32_t a, uint32_t b) {
+  return krv_Bit_Vec_Refs.range(this, a, b);
+}
 KRV_BIT_VEC_HOT const KrvBitVecRangeRef& KrvBitVec::operator()(uint32_t a, uint32_t b) const {
   return krv_Bit_Vec_Refs.range(const_cast<KrvBitVec*>(this), a, b);
 }

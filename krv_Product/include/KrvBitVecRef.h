@@ -185,28 +185,52 @@ template <class T>
 using krv_If_Number = std::enable_if_t<std::is_integral_v<T>, bool>;
 
 template <class T>
-krv_If_Number<T> operator==(const KrvBitVecExpr& p, T v) { return *p.Eval() == static_cast<uint32_t>(v); }
+krv_If_Number<T> operator==(const KrvBitVecExpr& p, T v) {
+  return *p.Eval() == static_cast<uint32_t>(v);
+}
 template <class T>
-krv_If_Number<T> operator!=(const KrvBitVecExpr& p, T v) { return *p.Eval() != static_cast<uint32_t>(v); }
+krv_If_Number<T> operator!=(const KrvBitVecExpr& p, T v) {
+  return *p.Eval() != static_cast<uint32_t>(v);
+}
 template <class T>
-krv_If_Number<T> operator<(const KrvBitVecExpr& p, T v) { return *p.Eval() < static_cast<uint32_t>(v); }
+krv_If_Number<T> operator<(const KrvBitVecExpr& p, T v) {
+  return *p.Eval() < static_cast<uint32_t>(v);
+}
 template <class T>
-krv_If_Number<T> operator>(const KrvBitVecExpr& p, T v) { return *p.Eval() > static_cast<uint32_t>(v); }
+krv_If_Number<T> operator>(const KrvBitVecExpr& p, T v) {
+  return *p.Eval() > static_cast<uint32_t>(v);
+}
 template <class T>
-krv_If_Number<T> operator<=(const KrvBitVecExpr& p, T v) { return *p.Eval() <= static_cast<uint32_t>(v); }
+krv_If_Number<T> operator<=(const KrvBitVecExpr& p, T v) {
+  return *p.Eval() <= static_cast<uint32_t>(v);
+}
 template <class T>
-krv_If_Number<T> operator>=(const KrvBitVecExpr& p, T v) { return *p.Eval() >= static_cast<uint32_t>(v); }
+krv_If_Number<T> operator>=(const KrvBitVecExpr& p, T v) {
+  return *p.Eval() >= static_cast<uint32_t>(v);
+}
 template <class T>
-krv_If_Number<T> operator==(T v, const KrvBitVecExpr& p) { return p == v; }
+krv_If_Number<T> operator==(T v, const KrvBitVecExpr& p) {
+  return p == v;
+}
 template <class T>
-krv_If_Number<T> operator!=(T v, const KrvBitVecExpr& p) { return p != v; }
+krv_If_Number<T> operator!=(T v, const KrvBitVecExpr& p) {
+  return p != v;
+}
 template <class T>
-krv_If_Number<T> operator<(T v, const KrvBitVecExpr& p) { return p > v; }
+krv_If_Number<T> operator<(T v, const KrvBitVecExpr& p) {
+  return p > v;
+}
 template <class T>
-krv_If_Number<T> operator>(T v, const KrvBitVecExpr& p) { return p < v; }
+krv_If_Number<T> operator>(T v, const KrvBitVecExpr& p) {
+  return p < v;
+}
 template <class T>
-krv_If_Number<T> operator<=(T v, const KrvBitVecExpr& p) { return p >= v; }
+krv_If_Number<T> operator<=(T v, const KrvBitVecExpr& p) {
+  return p >= v;
+}
 template <class T>
-krv_If_Number<T> operator>=(T v, const KrvBitVecExpr& p) { return p <= v; }
+krv_If_Number<T> operator>=(T v, const KrvBitVecExpr& p) {
+  return p <= v;
+}
 
 #endif

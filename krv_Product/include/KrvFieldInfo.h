@@ -49,14 +49,14 @@ class KrvFieldInfo {
   uint32_t index;
   KrvGen* value_Gen = nullptr;  // kind 1
   uint32_t kind = krv_By_Random;
-  uint32_t fill = 0;                // kind 1: fill the whole width
-  KrvBitVec constant;               // kind 2
-  uint32_t mode = krv_Field_Copy;   // kind 7
-  uint32_t other_Field = no_Index;  // kind 7
-  KrvCoverSingle* cover = nullptr;              // kind 3
-  KrvCoverCross* cross_Cover = nullptr;         // kind 4
-  KrvCoverCrossPoint* cross_Point = nullptr;    // kind 5
-  uint32_t item = no_Index;                     // kind 5: the item of the cross point
+  uint32_t fill = 0;                             // kind 1: fill the whole width
+  KrvBitVec constant;                            // kind 2
+  uint32_t mode = krv_Field_Copy;                // kind 7
+  uint32_t other_Field = no_Index;               // kind 7
+  KrvCoverSingle* cover = nullptr;               // kind 3
+  KrvCoverCross* cross_Cover = nullptr;          // kind 4
+  KrvCoverCrossPoint* cross_Point = nullptr;     // kind 5
+  uint32_t item = no_Index;                      // kind 5: the item of the cross point
   std::unique_ptr<KrvCrc> crc;                   // kind 6
   uint32_t crc_Field = no_Index;                 // kind 6: the field the CRC runs over
   uint32_t parity_Field = no_Index;              // kind 9

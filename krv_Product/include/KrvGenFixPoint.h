@@ -13,7 +13,9 @@ class KrvGenFixPoint : public KrvGenD {
  public:
   KrvGenFixPoint() = default;
   // Integer part in [min, max]; max 0xFFFFFFFF stands for 2^intBits - 1.
-  KrvGenFixPoint(uint32_t intBits, uint32_t fracBits, uint32_t min, uint32_t max) { set(intBits, fracBits, min, max); }
+  KrvGenFixPoint(uint32_t intBits, uint32_t fracBits, uint32_t min, uint32_t max) {
+    set(intBits, fracBits, min, max);
+  }
   void set(uint32_t intBits, uint32_t fracBits, uint32_t min, uint32_t max);
   uint32_t gen() override;
   double gen_Double() override;

@@ -26,7 +26,14 @@ class KrvImage : public KrvImageInfo {
   static constexpr uint64_t max_Pixels = 0xFFFFFFFFu;
 
   // Position classes of GetPixPosition.
-  enum : uint32_t { pos_None = 0, pos_First = 1, pos_Last = 2, pos_Line_Start = 3, pos_Line_End = 4, pos_Inside = 5 };
+  enum : uint32_t {
+    pos_None = 0,
+    pos_First = 1,
+    pos_Last = 2,
+    pos_Line_Start = 3,
+    pos_Line_End = 4,
+    pos_Inside = 5
+  };
 
   KrvImage();
   ~KrvImage();

@@ -88,7 +88,7 @@ class KrvSig final : public KrvEventHandle {
   // Released at once.
   void Release();
 
-#define KRV_SIG_BINARY(op)                     \
+#define KRV_SIG_BINARY(op)                          \
   KrvBitVec& operator op(const KrvBitVec& b) const; \
   KrvBitVec& operator op(uint32_t b) const;         \
   KrvBitVec& operator op(const KrvSig& b) const;
@@ -104,7 +104,7 @@ class KrvSig final : public KrvEventHandle {
   KRV_SIG_BINARY(<<)
 #undef KRV_SIG_BINARY
 
-#define KRV_SIG_COMPOUND(op)            \
+#define KRV_SIG_COMPOUND(op)                  \
   KrvBitVec& operator op(const KrvBitVec& b); \
   KrvBitVec& operator op(uint32_t b);         \
   KrvBitVec& operator op(const KrvSig& b);
@@ -120,7 +120,7 @@ class KrvSig final : public KrvEventHandle {
   KRV_SIG_COMPOUND(<<=)
 #undef KRV_SIG_COMPOUND
 
-#define KRV_SIG_COMPARE(op)                \
+#define KRV_SIG_COMPARE(op)                   \
   bool operator op(const KrvBitVec& b) const; \
   bool operator op(uint32_t b) const;         \
   bool operator op(const KrvSig& b) const;
@@ -147,8 +147,8 @@ class KrvSig final : public KrvEventHandle {
 };
 
 // Number on the left: the bit vector's forms on the signal's 2-state value.
-#define KRV_SIG_LEFT(op)                                    \
-  KrvBitVec& operator op(uint32_t a, const KrvSig& s);    \
+#define KRV_SIG_LEFT(op)                               \
+  KrvBitVec& operator op(uint32_t a, const KrvSig& s); \
   uint32_t& operator op##=(uint32_t& a, const KrvSig& s);
 KRV_SIG_LEFT(|)
 KRV_SIG_LEFT(&)
@@ -205,4 +205,3 @@ void print_Hdl_Hierarchy(const std::string& file_Name);
 #include "KrvSigRef.h"
 
 #endif
-

@@ -28,9 +28,7 @@ SimObject* wrongKind(const char* routine, SimObject* o) {
   return nullptr;
 }
 
-SimObject* valued(const char* routine, SimObject* o) {
-  return !o || o->hasValue() ? o : wrongKind(routine, o);
-}
+SimObject* valued(const char* routine, SimObject* o) { return !o || o->hasValue() ? o : wrongKind(routine, o); }
 
 SimObject* parameter(const char* routine, handle h) {
   SimObject* o = entry(routine, h);
@@ -43,10 +41,14 @@ SimObject* module(const char* routine, SimObject* o) {
 
 const char* modelName(int model) {
   switch (model) {
-    case accNoDelay: return "accNoDelay";
-    case accForceFlag: return "accForceFlag";
-    case accReleaseFlag: return "accReleaseFlag";
-    default: return "unknown model";
+    case accNoDelay:
+      return "accNoDelay";
+    case accForceFlag:
+      return "accForceFlag";
+    case accReleaseFlag:
+      return "accReleaseFlag";
+    default:
+      return "unknown model";
   }
 }
 
@@ -98,7 +100,8 @@ handle acc_handle_tfarg(PLI_INT32 n) {
     sim().complain("acc_handle_tfarg: no argument " + std::to_string(n));
     return nullptr;
   }
-  if (!t->args[n - 1]) sim().complain("acc_handle_tfarg: argument " + t->argNames[n - 1] + " is not in the design");
+  if (!t->args[n - 1])
+    sim().complain("acc_handle_tfarg: argument " + t->argNames[n - 1] + " is not in the design");
   return SimDesign::toHandle(t->args[n - 1]);
 }
 
@@ -204,8 +207,10 @@ PLI_INT32 acc_fetch_paramtype(handle object) {
 char* acc_fetch_value(handle object, const char* format, p_acc_value value) {
   SimObject* o = valued("acc_fetch_value", entry("acc_fetch_value", object));
   if (!o) return nullptr;
-  if (!format || std::strcmp(format, "%%") != 0 || !value || value->format != accVectorVal || !value->value.vector) {
-    sim().complain("acc_fetch_value " + o->fullName + ": only \"%%\" into an accVectorVal record with a vector is served");
+  if (!format || std::strcmp(format, "%%") != 0 || !value || value->format != accVectorVal ||
+      !value->value.vector) {
+    sim().complain("acc_fetch_value " + o->fullName +
+                   ": only \"%%\" into an accVectorVal record with a vector is served");
     return nullptr;
   }
   const SimValue& v = o->visible();
@@ -233,13 +238,20 @@ PLI_INT32 acc_set_value(handle object, p_setval_value value, p_setval_delay dela
   o = valued("acc_set_value", sim().object(object, "acc_set_value"));
   if (!o) return 1;
   if (!vectorOk || !delay) {
-    sim().complain("acc_set_value " + o->fullName + ": needs an accVectorVal record with a vector and a delay record");
+    sim().complain("acc_set_value " + o->fullName +
+                   ": needs an accVectorVal record with a vector and a delay record");
     return 1;
   }
   switch (delay->model) {
-    case accNoDelay: sim().assign(*o, v); return 0;
-    case accForceFlag: sim().force(*o, v); return 0;
-    case accReleaseFlag: sim().release(*o); return 0;
+    case accNoDelay:
+      sim().assign(*o, v);
+      return 0;
+    case accForceFlag:
+      sim().force(*o, v);
+      return 0;
+    case accReleaseFlag:
+      sim().release(*o);
+      return 0;
     default:
       sim().complain("acc_set_value " + o->fullName + ": unknown delay model " + std::to_string(delay->model));
       return 1;

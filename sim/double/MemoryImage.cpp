@@ -3,8 +3,7 @@
 namespace krv_double {
 
 MemoryImage::MemoryImage(int words, int width)
-    : words_(words), width_(width), groups_((width + 7) / 8),
-      bytes_(static_cast<size_t>(2) * groups_ * words, 0) {
+    : words_(words), width_(width), groups_((width + 7) / 8), bytes_(static_cast<size_t>(2) * groups_ * words, 0) {
   SimValue x(width);
   for (int k = 0; k < words; ++k) write(k, x);
 }

@@ -51,8 +51,8 @@ bool SimDouble::addObject(Kind kind, const std::string& fullName, int width) {
   return true;
 }
 
-bool SimDouble::addModule(const std::string& fullName, const std::string& defName,
-                          const std::string& file, int line) {
+bool SimDouble::addModule(const std::string& fullName, const std::string& defName, const std::string& file,
+                          int line) {
   if (!addObject(Kind::Module, fullName, 1)) return false;
   SimObject* m = design_.find(fullName);
   if (!defName.empty()) m->defName = defName;
@@ -267,8 +267,7 @@ void SimDouble::release(SimObject& o) {
 
 // ------------------------------------------------------------------ task calls
 
-void* SimDouble::addTaskCall(const std::string& task, const std::string& scope,
-                             std::vector<std::string> args) {
+void* SimDouble::addTaskCall(const std::string& task, const std::string& scope, std::vector<std::string> args) {
   s_tfcell* cell = veriusertfs;
   while (cell->type != 0 && !(cell->tfname && task == cell->tfname)) ++cell;
   if (cell->type == 0) {
@@ -390,8 +389,8 @@ void SimDouble::endSlot() {
   if (finished_) return;
   for (int round = 0;; ++round) {
     if (round == kMaxRoundsPerSlot) {
-      complain("endSlot: still busy after " + std::to_string(kMaxRoundsPerSlot) +
-               " rounds at time " + std::to_string(now_) + "; pending synchs and reactivations dropped");
+      complain("endSlot: still busy after " + std::to_string(kMaxRoundsPerSlot) + " rounds at time " +
+               std::to_string(now_) + "; pending synchs and reactivations dropped");
       synchs_.clear();
       uint64_t now = now_;
       armed_.erase(std::remove_if(armed_.begin(), armed_.end(), [now](const Armed& a) { return a.due <= now; }),

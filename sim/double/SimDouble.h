@@ -43,13 +43,13 @@ namespace krv_double {
 
 // One PLI routine call as the double saw it.
 struct Call {
-  std::string routine;                // "acc_set_value"
-  std::string object;                 // full name of the handle's object, if any
-  uint64_t time = 0;                  // simulation time of the call
-  std::string text;                   // "acc_set_value top.a 4'b10x1 accNoDelay"
-  int model = -1;                     // acc_set_value's delay model
-  std::vector<s_acc_vecval> value;    // acc_set_value's value, one pair per 32 bits
-  uint64_t delay = 0;                 // tf_isetlongdelay's ticks
+  std::string routine;              // "acc_set_value"
+  std::string object;               // full name of the handle's object, if any
+  uint64_t time = 0;                // simulation time of the call
+  std::string text;                 // "acc_set_value top.a 4'b10x1 accNoDelay"
+  int model = -1;                   // acc_set_value's delay model
+  std::vector<s_acc_vecval> value;  // acc_set_value's value, one pair per 32 bits
+  uint64_t delay = 0;               // tf_isetlongdelay's ticks
 };
 
 class SimDouble {
@@ -63,8 +63,8 @@ class SimDouble {
   // ------------------------------------------------------------ design
   // Names are full dotted names; an object lives in the module named by its
   // prefix, created on demand with the last component as its definition name.
-  bool addModule(const std::string& fullName, const std::string& defName = "",
-                 const std::string& file = "", int line = 0);
+  bool addModule(const std::string& fullName, const std::string& defName = "", const std::string& file = "",
+                 int line = 0);
   bool addNet(const std::string& fullName, int width = 1);
   bool addNet(const std::string& fullName, int msb, int lsb);
   bool addReg(const std::string& fullName, int width = 1);
@@ -92,8 +92,7 @@ class SimDouble {
   // ------------------------------------------------------------ task calls
   // A call of a veriusertfs task (by tfname) in module scope; args are object
   // full names. Returns the instance, null when the task is unknown.
-  void* addTaskCall(const std::string& task, const std::string& scope,
-                    std::vector<std::string> args = {});
+  void* addTaskCall(const std::string& task, const std::string& scope, std::vector<std::string> args = {});
   // Reason 1 goes to checktf, 3 to calltf, every other reason to misctf; a null
   // routine is skipped.
   void deliver(void* instance, int reason);
@@ -139,7 +138,7 @@ class SimDouble {
   void record(const char* routine, SimObject* object, const std::string& detail = "");
   void complain(const std::string& what) const;
   SimDesign& design() { return design_; }
-  SimObject* object(handle h, const char* routine);  // null (complained) for null or foreign h
+  SimObject* object(handle h, const char* routine);     // null (complained) for null or foreign h
   TaskCall* task(void* instance, const char* routine);  // null (complained) for a bad instance
   TaskCall* current() const { return current_; }
   TaskCall* workAreaTask() const { return current_ ? current_ : last_; }

@@ -33,17 +33,17 @@ struct SimObject {
   std::string defName;  // modules
   std::string file;
   int line = 0;
-  SimObject* parent = nullptr;           // the module holding it
-  std::vector<SimObject*> members;       // objects of this module, in order of adding
+  SimObject* parent = nullptr;      // the module holding it
+  std::vector<SimObject*> members;  // objects of this module, in order of adding
   int msb = 0, lsb = 0;
-  SimValue value;                        // underlying (assigned or driven) value
+  SimValue value;  // underlying (assigned or driven) value
   SimValue forcedValue;
   bool forced = false;
   std::unique_ptr<MemoryImage> memory;
-  int paramType = 0;                     // accIntegerParam, accRealParam or accStringParam
+  int paramType = 0;  // accIntegerParam, accRealParam or accStringParam
   double number = 0;
   std::string text;
-  std::vector<VcEntry> watchers;         // acc_vcl_add order
+  std::vector<VcEntry> watchers;  // acc_vcl_add order
 };
 
 }  // namespace krv_double

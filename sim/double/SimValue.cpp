@@ -8,11 +8,18 @@ PLI_INT32 s(uint32_t v) { return static_cast<PLI_INT32>(v); }
 
 int codeOf(char c) {
   switch (c) {
-    case '0': return acc0;
-    case '1': return acc1;
-    case 'x': case 'X': return accX;
-    case 'z': case 'Z': return accZ;
-    default: return -1;
+    case '0':
+      return acc0;
+    case '1':
+      return acc1;
+    case 'x':
+    case 'X':
+      return accX;
+    case 'z':
+    case 'Z':
+      return accZ;
+    default:
+      return -1;
   }
 }
 }  // namespace

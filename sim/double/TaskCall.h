@@ -10,9 +10,9 @@
 namespace krv_double {
 
 struct TaskCall {
-  s_tfcell* cell = nullptr;        // its entry of veriusertfs
-  std::string scope;               // module holding the call
-  std::vector<SimObject*> args;    // argument n at n - 1; null for a name not in the design
+  s_tfcell* cell = nullptr;      // its entry of veriusertfs
+  std::string scope;             // module holding the call
+  std::vector<SimObject*> args;  // argument n at n - 1; null for a name not in the design
   std::vector<std::string> argNames;
   void* workArea = nullptr;
 };

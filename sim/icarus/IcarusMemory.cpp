@@ -238,8 +238,13 @@ extern "C" void krv_Mem_Word(PLI_BYTE8* image, PLI_INT32 word, PLI_INT32 access)
     return;
   }
   switch (access) {
-    case krv_mem_fetch: fetch(*m, static_cast<size_t>(word)); return;
-    case krv_mem_store: store(*m, static_cast<size_t>(word)); return;
-    default: tf_error("krv_Mem_Word: unknown access %d", static_cast<int>(access));
+    case krv_mem_fetch:
+      fetch(*m, static_cast<size_t>(word));
+      return;
+    case krv_mem_store:
+      store(*m, static_cast<size_t>(word));
+      return;
+    default:
+      tf_error("krv_Mem_Word: unknown access %d", static_cast<int>(access));
   }
 }

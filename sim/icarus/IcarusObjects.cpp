@@ -12,23 +12,39 @@ namespace {
 
 PLI_INT32 acc_Type(vpiHandle object) {
   switch (vpi_get(vpiType, object)) {
-    case vpiNet: return accNet;
-    case vpiReg: return accReg;
-    case vpiNamedEvent: return accNamedEvent;
-    case vpiIntegerVar: return accIntegerVar;
-    case vpiRealVar: return accRealVar;
-    case vpiTimeVar: return accTimeVar;
-    case vpiModule: return accModule;
-    case vpiParameter: return accParameter;
-    default: return accUnknown;
+    case vpiNet:
+      return accNet;
+    case vpiReg:
+      return accReg;
+    case vpiNamedEvent:
+      return accNamedEvent;
+    case vpiIntegerVar:
+      return accIntegerVar;
+    case vpiRealVar:
+      return accRealVar;
+    case vpiTimeVar:
+      return accTimeVar;
+    case vpiModule:
+      return accModule;
+    case vpiParameter:
+      return accParameter;
+    default:
+      return accUnknown;
   }
 }
 
 // Objects whose declaration can carry a [msb:lsb]; asking others for one is not safe.
 bool may_Have_Range(PLI_INT32 vpi_type) {
   switch (vpi_type) {
-    case vpiNet: case vpiReg: case vpiIntegerVar: case vpiTimeVar: case vpiMemory:
-    case vpiMemoryWord: case vpiPartSelect: case vpiNetArray: case vpiRegArray:
+    case vpiNet:
+    case vpiReg:
+    case vpiIntegerVar:
+    case vpiTimeVar:
+    case vpiMemory:
+    case vpiMemoryWord:
+    case vpiPartSelect:
+    case vpiNetArray:
+    case vpiRegArray:
       return true;
     default:
       return false;
@@ -73,7 +89,8 @@ void append_Iteration(std::vector<vpiHandle>& items, PLI_INT32 relation, vpiHand
   vpiHandle it = vpi_iterate(relation, scope);
   if (!it) return;
   while (vpiHandle item = vpi_scan(it)) {
-    if (types.empty() || std::find(types.begin(), types.end(), acc_Type(item)) != types.end()) items.push_back(item);
+    if (types.empty() || std::find(types.begin(), types.end(), acc_Type(item)) != types.end())
+      items.push_back(item);
   }
 }
 
@@ -88,9 +105,12 @@ vpiHandle parameter_Or_Error(handle object, const char* routine) {
 
 PLI_INT32 parameter_Type(vpiHandle param) {
   switch (vpi_get(vpiConstType, param)) {
-    case vpiStringConst: return accStringParam;
-    case vpiRealConst: return accRealParam;
-    default: return accIntegerParam;
+    case vpiStringConst:
+      return accStringParam;
+    case vpiRealConst:
+      return accRealParam;
+    default:
+      return accIntegerParam;
   }
 }
 
@@ -207,10 +227,11 @@ handle acc_next(PLI_INT32* types, handle scope, handle previous) {
   std::vector<PLI_INT32> wanted;
   for (PLI_INT32* t = types; *t; ++t) wanted.push_back(*t);
   if (wanted.empty()) return nullptr;
-  return to_Acc(walk_Step(icarus_State().object_walk, h, wanted, to_Vpi(previous), [&](std::vector<vpiHandle>& items) {
-    append_Iteration(items, vpiNet, h, wanted);
-    append_Iteration(items, vpiReg, h, wanted);
-  }));
+  return to_Acc(
+      walk_Step(icarus_State().object_walk, h, wanted, to_Vpi(previous), [&](std::vector<vpiHandle>& items) {
+        append_Iteration(items, vpiNet, h, wanted);
+        append_Iteration(items, vpiReg, h, wanted);
+      }));
 }
 
 handle acc_next_child(handle module, handle previous) {
@@ -219,9 +240,8 @@ handle acc_next_child(handle module, handle previous) {
     tf_error("acc_next_child: %s is not a module", name_Of(h));
     return nullptr;
   }
-  return to_Acc(walk_Step(icarus_State().child_walk, h, {}, to_Vpi(previous), [&](std::vector<vpiHandle>& items) {
-    append_Iteration(items, vpiModule, h, {});
-  }));
+  return to_Acc(walk_Step(icarus_State().child_walk, h, {}, to_Vpi(previous),
+                          [&](std::vector<vpiHandle>& items) { append_Iteration(items, vpiModule, h, {}); }));
 }
 
 double acc_fetch_paramval(handle parameter) {

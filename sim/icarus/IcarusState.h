@@ -43,8 +43,8 @@ struct IcarusInstance {
   std::vector<vpiHandle> args;
   std::vector<std::unique_ptr<IcarusDelay>> delays;
   mutable uint64_t unit_ticks = 0;  // simulation ticks per time unit; 0 until first needed
-  bool synch_armed = false;   // a synchronisation callback is pending for this slot
-  s_cb_data synch_cb{};       // reused for every synchronisation request
+  bool synch_armed = false;         // a synchronisation callback is pending for this slot
+  s_cb_data synch_cb{};             // reused for every synchronisation request
   s_vpi_time synch_time{};
 };
 
@@ -96,10 +96,10 @@ struct IcarusFree {
 struct IcarusMemory {
   std::string name;
   vpiHandle object = nullptr;
-  PLI_INT32 low = 0;   // the index of image position 0
-  size_t count = 0;    // words
+  PLI_INT32 low = 0;  // the index of image position 0
+  size_t count = 0;   // words
   int width = 0;
-  int groups = 0;      // bytes of one aval (and one bval) part
+  int groups = 0;                                  // bytes of one aval (and one bval) part
   std::unique_ptr<PLI_BYTE8[], IcarusFree> image;  // what the framework reads and writes
   // Per word: the entry into the framework in which it was fetched, or
   // stored_stamp while it waits for its push; an older entry is stale.
@@ -195,7 +195,9 @@ inline uint64_t ticks_To_Units(uint64_t ticks, const IcarusInstance* instance) {
   const uint64_t unit = unit_Ticks(instance);
   return unit == 1 ? ticks : ticks / unit;
 }
-inline uint64_t units_To_Ticks(uint64_t units, const IcarusInstance* instance) { return units * unit_Ticks(instance); }
+inline uint64_t units_To_Ticks(uint64_t units, const IcarusInstance* instance) {
+  return units * unit_Ticks(instance);
+}
 
 // Full name of an object for error texts ("object" when it has none).
 const char* name_Of(vpiHandle object);

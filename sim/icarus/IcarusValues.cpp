@@ -9,8 +9,14 @@ namespace {
 
 bool writable(PLI_INT32 vpi_type) {
   switch (vpi_type) {
-    case vpiNet: case vpiReg: case vpiIntegerVar: case vpiTimeVar: case vpiMemoryWord:
-    case vpiPartSelect: case vpiNetBit: case vpiRegBit:
+    case vpiNet:
+    case vpiReg:
+    case vpiIntegerVar:
+    case vpiTimeVar:
+    case vpiMemoryWord:
+    case vpiPartSelect:
+    case vpiNetBit:
+    case vpiRegBit:
       return true;
     default:
       return false;
@@ -36,10 +42,16 @@ IcarusValueInfo value_Info(handle object, vpiHandle h) {
 // A scalar value as one aval/bval pair (vpiH and vpiL as the strong levels).
 s_vpi_vecval pair_Of(PLI_INT32 scalar) {
   switch (scalar) {
-    case vpi0: case vpiL: return {0, 0};
-    case vpi1: case vpiH: return {1, 0};
-    case vpiZ: return {0, 1};
-    default: return {1, 1};
+    case vpi0:
+    case vpiL:
+      return {0, 0};
+    case vpi1:
+    case vpiH:
+      return {1, 0};
+    case vpiZ:
+      return {0, 1};
+    default:
+      return {1, 1};
   }
 }
 
@@ -91,10 +103,16 @@ void put_Vector(vpiHandle h, const s_acc_vecval* vector, size_t groups, PLI_INT3
 PLI_UBYTE8 logic_Bit0(const s_vpi_value* value) {
   if (!value || value->format != vpiScalarVal) return acc1;  // a named event's trigger
   switch (value->value.scalar) {
-    case vpi0: case vpiL: return acc0;
-    case vpi1: case vpiH: return acc1;
-    case vpiZ: return accZ;
-    default: return accX;
+    case vpi0:
+    case vpiL:
+      return acc0;
+    case vpi1:
+    case vpiH:
+      return acc1;
+    case vpiZ:
+      return accZ;
+    default:
+      return accX;
   }
 }
 
@@ -133,10 +151,17 @@ PLI_INT32 value_Change_Cb(p_cb_data data) {
 
 bool flag_Of(const s_setval_delay* delay, PLI_INT32* flag) {
   switch (delay ? delay->model : accNoDelay) {
-    case accNoDelay: *flag = vpiNoDelay; return true;
-    case accForceFlag: *flag = vpiForceFlag; return true;
-    case accReleaseFlag: *flag = vpiReleaseFlag; return true;
-    default: return false;
+    case accNoDelay:
+      *flag = vpiNoDelay;
+      return true;
+    case accForceFlag:
+      *flag = vpiForceFlag;
+      return true;
+    case accReleaseFlag:
+      *flag = vpiReleaseFlag;
+      return true;
+    default:
+      return false;
   }
 }
 

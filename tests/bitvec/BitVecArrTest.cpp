@@ -139,8 +139,13 @@ TEST_F(BitVecArrTest, IndexErrorsWordForWord) {
   const std::vector<Case> cases = {
       {"index", 4, 8, [](KrvBitVecArr& a) { EXPECT_EQ(a[4], 0u); }, "Index 4 is out of range : 0 - 3"},
       {"write", 4, 8, [](KrvBitVecArr& a) { a.at(7) = 0xFF; }, "Index 7 is out of range : 0 - 3"},
-      {"empty array", 0, 8, [](KrvBitVecArr& a) { EXPECT_EQ(a[0].GetSize(), 8u); }, "Index 0 is out of range : 0 - -1"},
-      {"vector index", 4, 8, [](KrvBitVecArr& a) { EXPECT_EQ(a[KrvBitVec(3, 8)], 0x33u); EXPECT_EQ(a[KrvBitVec(5, 8)], 0u); },
+      {"empty array", 0, 8, [](KrvBitVecArr& a) { EXPECT_EQ(a[0].GetSize(), 8u); },
+       "Index 0 is out of range : 0 - -1"},
+      {"vector index", 4, 8,
+       [](KrvBitVecArr& a) {
+         EXPECT_EQ(a[KrvBitVec(3, 8)], 0x33u);
+         EXPECT_EQ(a[KrvBitVec(5, 8)], 0u);
+       },
        "Index 5 is out of range : 0 - 3"},
       {"index above 32 bits", 4, 8,
        [](KrvBitVecArr& a) {
@@ -149,7 +154,8 @@ TEST_F(BitVecArrTest, IndexErrorsWordForWord) {
          EXPECT_EQ(a[i], 0u);
        },
        "Index 4294967296 is out of range : 0 - 3"},
-      {"text", 4, 8, [](KrvBitVecArr& a) { EXPECT_STREQ(a.GetStr(9, 2), "00"); }, "Index 9 is out of range : 0 - 3"},
+      {"text", 4, 8, [](KrvBitVecArr& a) { EXPECT_STREQ(a.GetStr(9, 2), "00"); },
+       "Index 9 is out of range : 0 - 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

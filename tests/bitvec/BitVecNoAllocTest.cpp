@@ -91,8 +91,8 @@ uint64_t exercise(uint32_t width) {
 
 TEST_F(BitVecNoAllocTest, EveryOperationUpTo256BitsStaysOffTheHeap) {
   uint64_t sum = 0;
-  for (uint32_t width : {1u,   2u,   7u,   8u,   31u,  32u,  33u,  48u,  63u,  64u,  65u,  80u,  95u,  96u, 97u,
-                         100u, 127u, 128u, 129u, 160u, 191u, 192u, 193u, 200u, 224u, 250u, 255u, 256u}) {
+  for (uint32_t width : {1u,  2u,   7u,   8u,   31u,  32u,  33u,  48u,  63u,  64u,  65u,  80u,  95u,  96u,
+                         97u, 100u, 127u, 128u, 129u, 160u, 191u, 192u, 193u, 200u, 224u, 250u, 255u, 256u}) {
     uint64_t count = allocations_Of([&] { sum += exercise(width); });
     EXPECT_EQ(count, 0u) << "width " << width;
   }

@@ -38,7 +38,15 @@ KrvBitVec from_Bits(const std::string& bits) {
 const std::string r4_Bits = "0z01";      // 5
 const std::string r8_Bits = "10z1x011";  // 0xB3
 const std::string wide_Bits =            // 70 bits, word 0 odd
-    "101101" "x0110100" "z1110001" "10100101" "00001111" "11z00110" "0101x011" "10010110" "00000011";
+    "101101"
+    "x0110100"
+    "z1110001"
+    "10100101"
+    "00001111"
+    "11z00110"
+    "0101x011"
+    "10010110"
+    "00000011";
 
 class BitVecSigTest : public KrvSimTest {
  protected:
@@ -72,15 +80,16 @@ struct OpCase {
   std::function<KrvBitVec(const KrvBitVec&, const KrvBitVec&)> with_Vec;
 };
 
-#define BINARY(op)                                                          \
-  OpCase {                                                                  \
-    #op, [](const KrvBitVec& a, const KrvSig& s) { return KrvBitVec(a op s); }, \
-        [](const KrvBitVec& a, const KrvBitVec& b) { return KrvBitVec(a op b); } \
+#define BINARY(op)                                                                                               \
+  OpCase {                                                                                                       \
+#op, [](const KrvBitVec& a,                                                                                  \
+            const KrvSig& s) { return KrvBitVec(a op s); }, [](const KrvBitVec& a,                               \
+                                                               const KrvBitVec& b) { return KrvBitVec(a op b); } \
   }
 // The compound forms work in place and return the vector itself.
-#define COMPOUND(op)                                     \
-  OpCase {                                               \
-    #op,                                                 \
+#define COMPOUND(op)                                   \
+  OpCase {                                             \
+#op,                                                 \
         [](const KrvBitVec& a, const KrvSig& s) {        \
           KrvBitVec c(a);                                \
           KrvBitVec& r = (c op s);                       \
@@ -91,19 +100,24 @@ struct OpCase {
           KrvBitVec c(a);                                \
           c op b;                                        \
           return c;                                      \
-        }                                                \
+        } \
   }
-#define COMPARE(op)                                                                             \
-  OpCase {                                                                                      \
-    #op, [](const KrvBitVec& a, const KrvSig& s) { return KrvBitVec((a op s) ? 1u : 0u, 1); },     \
-        [](const KrvBitVec& a, const KrvBitVec& b) { return KrvBitVec((a op b) ? 1u : 0u, 1); } \
+#define COMPARE(op)                                                                                                 \
+  OpCase {                                                                                                          \
+#op,                                                                                                            \
+        [](const KrvBitVec& a,                                                                                      \
+           const KrvSig&                                                                                            \
+               s) { return KrvBitVec((a op s) ? 1u : 0u, 1); },                                                     \
+                                                             [](const KrvBitVec& a,                                 \
+                                                                const KrvBitVec&                                    \
+                                                                    b) { return KrvBitVec((a op b) ? 1u : 0u, 1); } \
   }
 
 TEST_F(BitVecSigTest, EveryOperatorWithASignalOnTheRightActsOnTheSignalsTwoStateValue) {
   start();
   const std::vector<OpCase> ops = {
-      BINARY(|),    BINARY(^),    BINARY(&),    BINARY(+),    BINARY(-),    BINARY(*),    BINARY(/),
-      BINARY(%),    BINARY(<<),   BINARY(>>),   COMPOUND(|=), COMPOUND(^=), COMPOUND(&=), COMPOUND(+=),
+      BINARY(|),    BINARY(^),    BINARY(&),    BINARY(+),    BINARY(-),     BINARY(*),     BINARY(/),
+      BINARY(%),    BINARY(<<),   BINARY(>>),   COMPOUND(|=), COMPOUND(^=),  COMPOUND(&=),  COMPOUND(+=),
       COMPOUND(-=), COMPOUND(*=), COMPOUND(/=), COMPOUND(%=), COMPOUND(<<=), COMPOUND(>>=), COMPARE(==),
       COMPARE(!=),  COMPARE(<),   COMPARE(>),   COMPARE(<=),  COMPARE(>=),
   };
@@ -112,7 +126,8 @@ TEST_F(BitVecSigTest, EveryOperatorWithASignalOnTheRightActsOnTheSignalsTwoState
   wide_Left.SetRange(90, 99, 0x3FFu);
   KrvBitVec big_40(0, 40);
   big_40.SetUint64(0x123456789Aull);
-  const std::vector<KrvBitVec> lefts = {KrvBitVec(0xF0, 8), KrvBitVec(5, 40), big_40, KrvBitVec(0xB3, 8), wide_Left};
+  const std::vector<KrvBitVec> lefts = {KrvBitVec(0xF0, 8), KrvBitVec(5, 40), big_40, KrvBitVec(0xB3, 8),
+                                        wide_Left};
   struct Sig {
     const char* name;
     std::string bits;

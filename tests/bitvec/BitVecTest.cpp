@@ -38,7 +38,8 @@ class BitVecTest : public KrvSimTest {
   // The error block and the stop path's first line.
   static std::string block(const std::string& message, uint32_t width) {
     return "Error ***: At KrvBitVec object: \n" + std::string(32, '-') + "\n\nError text: \n" + message +
-           "\n\nObject size: " + std::to_string(width) + "\nTime: 0\nHalting simulation\nstop simulation from Quorbel\n";
+           "\n\nObject size: " + std::to_string(width) +
+           "\nTime: 0\nHalting simulation\nstop simulation from Quorbel\n";
   }
 };
 
@@ -183,7 +184,7 @@ TEST(BitVec, ArithmeticWrapsAtTheLeftWidth) {
   KrvBitVec w64 = make(64, {0, 1});              // 2^32
   KrvBitVec ones96 = make(96, {~0u, ~0u, ~0u});  // 2^96 - 1
   KrvBitVec ones200 = KrvBitVec(0, 200).SetAllOnes();
-  KrvBitVec low200 = make(200, {0, 0, 1});       // 2^64
+  KrvBitVec low200 = make(200, {0, 0, 1});  // 2^64
   const Case cases[] = {
       {"8 + v", ff8 + 1, 32, {0}},
       {"8 + 8", ff8 + one8, 32, {0}},
@@ -253,10 +254,30 @@ TEST_F(BitVecTest, DivisionByZeroReportsAndGivesZeroQuotientAndTheDividendAsRema
       {"a % 0", [&] { return (a % 0).ToUint(); }, 100, 16},
       {"v / 0", [&] { return (7u / zero).ToUint(); }, 0, 8},
       {"v % 0", [&] { return (7u % zero).ToUint(); }, 7, 8},
-      {"a /= 0", [&] { KrvBitVec c(a); return (c /= zero).ToUint(); }, 0, 16},
-      {"a %= 0", [&] { KrvBitVec c(a); return (c %= 0).ToUint(); }, 100, 16},
-      {"v /= word 0 of 0", [&] { uint32_t v = 9; return v /= high; }, 0, 64},
-      {"v %= 0", [&] { uint32_t v = 9; return v %= zero; }, 9, 8},
+      {"a /= 0",
+       [&] {
+         KrvBitVec c(a);
+         return (c /= zero).ToUint();
+       },
+       0, 16},
+      {"a %= 0",
+       [&] {
+         KrvBitVec c(a);
+         return (c %= 0).ToUint();
+       },
+       100, 16},
+      {"v /= word 0 of 0",
+       [&] {
+         uint32_t v = 9;
+         return v /= high;
+       },
+       0, 64},
+      {"v %= 0",
+       [&] {
+         uint32_t v = 9;
+         return v %= zero;
+       },
+       9, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -288,7 +309,11 @@ TEST(BitVec, ShiftsByZeroThirtyOneThirtyTwoThirtyThreeAndTheWidth) {
       {64, {0x80000001, 0x80000001}, 32, {0, 0x80000001}, {0x80000001, 0}},
       {64, {0x80000001, 0x80000001}, 33, {0, 2}, {0x40000000, 0}},
       {64, {0x80000001, 0x80000001}, 64, {0, 0}, {0, 0}},
-      {200, {0x80000001, 0, 0, 0, 0, 0, 0xFF}, 0, {0x80000001, 0, 0, 0, 0, 0, 0xFF}, {0x80000001, 0, 0, 0, 0, 0, 0xFF}},
+      {200,
+       {0x80000001, 0, 0, 0, 0, 0, 0xFF},
+       0,
+       {0x80000001, 0, 0, 0, 0, 0, 0xFF},
+       {0x80000001, 0, 0, 0, 0, 0, 0xFF}},
       {200, {0x80000001, 0, 0, 0, 0, 0, 0xFF}, 32, {0, 0x80000001}, {0, 0, 0, 0, 0, 0xFF}},
       {200, {0x80000001, 0, 0, 0, 0, 0, 0xFF}, 33, {0, 2, 1}, {0, 0, 0, 0, 0x80000000, 0x7F}},
       {200, {0x80000001, 0, 0, 0, 0, 0, 0xFF}, 199, {0, 0, 0, 0, 0, 0, 0x80}, {1}},
@@ -429,7 +454,11 @@ TEST_F(BitVecTest, ReverseByUnits) {
       {12, {0xABC}, 8, {0xABC}, "can't make reverse to bit_Vector size 12. this size is not multiplication of 8"},
       {4, {0x1}, 1, {0x8}, nullptr},
       {48, {0x11112222, 0x3333}, 16, {0x11113333, 0x2222}, nullptr},
-      {40, {0x1234}, 16, {0x1234}, "Can't do reverse bit vector of size 40. because this size is not multiple of 16"},
+      {40,
+       {0x1234},
+       16,
+       {0x1234},
+       "Can't do reverse bit vector of size 40. because this size is not multiple of 16"},
       {96, {1, 2, 3}, 32, {3, 2, 1}, nullptr},
       {40, {0x12345678, 0xAB}, 32, {0x345678AB, 0x12}, nullptr},
       {12, {0xABC}, 4, {0xCBA}, nullptr},
@@ -479,14 +508,16 @@ TEST_F(BitVecTest, OutOfRangeReportsWordForWordAndChangesNothing) {
       {"range write of a vector", 200, [](KrvBitVec& v) { v(150, 200) = KrvBitVec(~0u, 32); },
        "Index 200 is out of bit range 0:199"},
       {"width 0", 0, [](KrvBitVec& v) { v.SetBit(0, true); }, "Index 0 is out of bit range 0:-1"},
-      {"uint", 64, [](KrvBitVec& v) { EXPECT_EQ(v.GetUint(2), 0u); }, "Uint index 2 is out of range.  Valid range is 0 : 1"},
+      {"uint", 64, [](KrvBitVec& v) { EXPECT_EQ(v.GetUint(2), 0u); },
+       "Uint index 2 is out of range.  Valid range is 0 : 1"},
       {"uint of width 0", 0, [](KrvBitVec& v) { EXPECT_EQ(v.GetUint(0), 0u); },
        "Uint index 0 is out of range.  Valid range is 0 : -1"},
       {"byte read", 12, [](KrvBitVec& v) { EXPECT_EQ(v.GetByte(2), 0u); },
        "Byte Index 2 is out of range.  Valid range is 0 : 1"},
       {"byte read of width 0", 0, [](KrvBitVec& v) { EXPECT_EQ(v.GetByte(0), 0u); },
        "Byte Index 0 is out of range.  Valid range is 0 : -1"},
-      {"byte write", 12, [](KrvBitVec& v) { v.SetByte(0xFF, 2); }, "Byte index 2 is out of range.  Valid range is 0 : 1"},
+      {"byte write", 12, [](KrvBitVec& v) { v.SetByte(0xFF, 2); },
+       "Byte index 2 is out of range.  Valid range is 0 : 1"},
       {"reflect", 32,
        [](KrvBitVec& v) {
          KrvBitVecRangeRef& r = v(40, 2).Reflect();
@@ -600,15 +631,16 @@ TEST(BitVec, WideInlineOperatorsAgreeWithABitModel) {
   auto check = [](const KrvBitVec& got, const Bits& want) {
     EXPECT_EQ(bits_Of(got), want);
     if (got.GetSize() <= KrvBitVec::inline_Bits) {
-      for (uint32_t i = got.GetWordCount(); i < KrvBitVec::inline_Word_Count; ++i) EXPECT_EQ(got.GetWords()[i], 0u);
+      for (uint32_t i = got.GetWordCount(); i < KrvBitVec::inline_Word_Count; ++i)
+        EXPECT_EQ(got.GetWords()[i], 0u);
     }
   };
   auto orb = [](uint8_t p, uint8_t q) { return p | q; };
   auto xorb = [](uint8_t p, uint8_t q) { return p ^ q; };
   auto andb = [](uint8_t p, uint8_t q) { return p & q; };
-  const std::pair<uint32_t, uint32_t> pairs[] = {{97, 97},  {128, 128}, {256, 256}, {200, 130}, {130, 256}, {256, 40},
-                                                 {40, 200}, {160, 64},  {255, 1},   {129, 300}, {96, 97},   {257, 256},
-                                                 {127, 1},  {64, 128},  {127, 65},  {128, 129}, {100, 33},  {65, 64}};
+  const std::pair<uint32_t, uint32_t> pairs[] = {
+      {97, 97},   {128, 128}, {256, 256}, {200, 130}, {130, 256}, {256, 40}, {40, 200},  {160, 64}, {255, 1},
+      {129, 300}, {96, 97},   {257, 256}, {127, 1},   {64, 128},  {127, 65}, {128, 129}, {100, 33}, {65, 64}};
   for (auto [wa, wb] : pairs) {
     for (int trial = 0; trial < 4; ++trial) {
       SCOPED_TRACE(std::to_string(wa) + " and " + std::to_string(wb) + ", trial " + std::to_string(trial));

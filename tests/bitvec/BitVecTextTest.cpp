@@ -65,11 +65,23 @@ TEST_F(BitVecTextTest, BinaryAndHexDigitsWithAndWithoutGrouping) {
       {32, {0x0000F00D}, 2, true, 4, "0000_f00d"},
       {96, {~0u, ~0u, ~0u}, 2, true, 8, "ffffffff_ffffffff_ffffffff"},
       {97, {0, 0, 0, 1}, 2, true, 8, "1_00000000_00000000_00000000"},
-      {97, {5, 0, 0, 1}, 1, true, 32,
+      {97,
+       {5, 0, 0, 1},
+       1,
+       true,
+       32,
        "1_00000000000000000000000000000000_00000000000000000000000000000000_00000000000000000000000000000101"},
-      {200, {0x76543210, 0xFEDCBA98, 0, 0, 0, 0, 0x80}, 2, true, 8,
+      {200,
+       {0x76543210, 0xFEDCBA98, 0, 0, 0, 0, 0x80},
+       2,
+       true,
+       8,
        "80_00000000_00000000_00000000_00000000_fedcba98_76543210"},
-      {200, {0x76543210, 0xFEDCBA98, 0, 0, 0, 0, 0x80}, 2, false, 8,
+      {200,
+       {0x76543210, 0xFEDCBA98, 0, 0, 0, 0, 0x80},
+       2,
+       false,
+       8,
        "8000000000000000000000000000000000fedcba9876543210"},
       {12, {0xABC}, 3, true, 8, ""},
   };
@@ -144,8 +156,10 @@ TEST_F(BitVecTextTest, ParsesDecimalHexAndBinaryText) {
       {"4294967296", 33, {0, 1}, ""},
       {"18446744073709551616", 65, {0, 0, 1}, ""},
       {"79228162514264337593543950335", 96, {~0u, ~0u, ~0u}, ""},
-      {"1606938044258990275541962092341162602522202993782792835301375", 200,
-       {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, 0xFF}, ""},
+      {"1606938044258990275541962092341162602522202993782792835301375",
+       200,
+       {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, 0xFF},
+       ""},
       {"0x00FF", 16, {0xFF}, ""},
       {"0XaB", 8, {0xAB}, ""},
       {"0x123456789abcdef0123456789", 100, {0x23456789, 0xABCDEF01, 0x23456789, 0x1}, ""},
@@ -197,7 +211,8 @@ TEST_F(BitVecTextTest, LongDecimalTextRoundTrips) {
 TEST_F(BitVecTextTest, GetStrSizeAndRangeNotes) {
   const std::string size_Note = "Not init yet or size > 1000 (use slice for this case)";
   KrvBitVec wide = make(2000, {0xA5});
-  KrvBitVec top = make(1000, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80});
+  KrvBitVec top = make(
+      1000, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80});
   struct Case {
     const char* name;
     std::function<const char*()> call;

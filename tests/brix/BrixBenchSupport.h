@@ -38,8 +38,8 @@ class BrixBenchTest : public KrvSimTest {
       sim().addReg(top + s);
     sim().addReg(top + "data_in", 32);
     sim().addReg(top + "data_out", 32);
-    for (const char* s : {"clk", "data_in", "data_in_valid", "frame_pulse_in", "data_out", "data_out_valid",
-                          "frame_pulse_out"})
+    for (const char* s :
+         {"clk", "data_in", "data_in_valid", "frame_pulse_in", "data_out", "data_out_valid", "frame_pulse_out"})
       sim().setValue(top + s, 0);
     sim().setValue(top + "rst_n", 1);  // high, so the bench's first write is a fall
     // A test that sets up again runs a new design.
@@ -154,7 +154,8 @@ class BrixBenchTest : public KrvSimTest {
   std::vector<std::pair<uint64_t, uint32_t>> writes(const std::string& s) const {
     std::vector<std::pair<uint64_t, uint32_t>> out;
     for (const auto& c : sim().calls("acc_set_value"))
-      if (c.object == top + s && !c.value.empty()) out.emplace_back(c.time, static_cast<uint32_t>(c.value[0].aval));
+      if (c.object == top + s && !c.value.empty())
+        out.emplace_back(c.time, static_cast<uint32_t>(c.value[0].aval));
     return out;
   }
 

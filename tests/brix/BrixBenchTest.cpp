@@ -129,10 +129,8 @@ TEST_F(BrixBenchTest, AComponentWithAMissingKeyStartsNoProcess) {
   };
   const Case cases[] = {
       {"S_CLOCK", "Sig", false, false},  // both need it: one miss each
-      {"G_DATA_EN", "GENERATOR", false, true},
-      {"S_FRAME_PULSE_IN", "Sig", false, true},
-      {"S_DATA_OUT_VALID", "Sig", true, false},
-      {"B_PRINT_GOOD_COMPARE", "Bool", true, false},
+      {"G_DATA_EN", "GENERATOR", false, true},  {"S_FRAME_PULSE_IN", "Sig", false, true},
+      {"S_DATA_OUT_VALID", "Sig", true, false}, {"B_PRINT_GOOD_COMPARE", "Bool", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -248,12 +246,11 @@ TEST_F(BrixBenchTest, DriverStreamsPacketsWordByWordAfterItsReset) {
   ASSERT_GE(words.size(), 29u);
   EXPECT_EQ(words[0].time, 45u);
   const std::vector<std::pair<uint32_t, uint32_t>> head = {
-      {0, 1},           // ContainerCnt, with the pulse
-      {0xC11D, 0},      // ClipId
-      {35, 0},          // TimeStamp: made at the reset's rise
-      {0, 0},
-      {0x000055AA, 0},  // TransType: reserved A and B
-      {0x00045A00, 0},  // ContainerType: reserved, four objects
+      {0, 1},                            // ContainerCnt, with the pulse
+      {0xC11D, 0},                       // ClipId
+      {35, 0},                           // TimeStamp: made at the reset's rise
+      {0, 0},          {0x000055AA, 0},  // TransType: reserved A and B
+      {0x00045A00, 0},                   // ContainerType: reserved, four objects
   };
   for (size_t i = 0; i < head.size(); ++i) {
     EXPECT_EQ(words[i].data, head[i].first) << i;
@@ -341,7 +338,7 @@ TEST_F(BrixBenchTest, DriverFailsAWordWhosePacketIsEmpty) {
 // type, the object sizes and offsets; the collector rebuilds the picture.
 TEST_F(BrixBenchTest, NarrowGeneratorsDoNotCutTheValuesTheBenchSets) {
   latency = 1;
-  entries(gray_Picture(0, 6, 6, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+  entries(gray_Picture(0, 6, 6, {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
                                  19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36}) +
           "GC: G_FRAMES_FIELDS 4 1\nGC: G_BRIX_OBJ_SIZE 1 1\nGC: G_NUM_COLUMNS 2 1\nGC: G_NUM_ROWS 2 1\n"
           "GC: G_BRIX_COLOR_INFO_TYPE 1 0\nNUMBER: N_BRIX_COLOR_MONOCHROME 2\n");
@@ -350,10 +347,14 @@ TEST_F(BrixBenchTest, NarrowGeneratorsDoNotCutTheValuesTheBenchSets) {
   ASSERT_EQ(sim().stopCount(), 0);
   // One palette, 18 bytes per field: 88 + 20 + 18 + 18 = 144 bytes, 36 words.
   const std::vector<std::pair<uint32_t, uint32_t>> header = {
-      {7, 20},  {8, 88},   // object 0: size, offset
-      {11, 0},  {12, 108},  // audio
-      {15, 18}, {16, 108},  // odd field
-      {19, 18}, {20, 126},  // even field
+      {7, 20},
+      {8, 88},  // object 0: size, offset
+      {11, 0},
+      {12, 108},  // audio
+      {15, 18},
+      {16, 108},  // odd field
+      {19, 18},
+      {20, 126},                      // even field
       {22, 1u | 6u << 4 | 6u << 18},  // FramesFields, NumColumns, NumberRows
       {23, 2u << 28},                 // ColorInfoType
   };

@@ -63,10 +63,16 @@ TEST_F(BrixBenchTest, CollectorRebuildsEachPacketAndItsPictures) {
     std::string viewed;
   };
   const Case cases[] = {
-      {"progressive, viewer", "GC: G_FRAMES_FIELDS 4 0\n", "STR: S_PICTURE_VIEWER ./viewer.sh\n",
-       {"FullProgressive0.bmp"}, "1:FullProgressive0.bmp\n1:FullProgressive1.bmp\n"},
-      {"interlaced, no viewer", "GC: G_FRAMES_FIELDS 4 1\n", "",
-       {"OddImage0.bmp", "EvenImage0.bmp", "FullInterlaced0.bmp"}, ""},
+      {"progressive, viewer",
+       "GC: G_FRAMES_FIELDS 4 0\n",
+       "STR: S_PICTURE_VIEWER ./viewer.sh\n",
+       {"FullProgressive0.bmp"},
+       "1:FullProgressive0.bmp\n1:FullProgressive1.bmp\n"},
+      {"interlaced, no viewer",
+       "GC: G_FRAMES_FIELDS 4 1\n",
+       "",
+       {"OddImage0.bmp", "EvenImage0.bmp", "FullInterlaced0.bmp"},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,7 +90,8 @@ TEST_F(BrixBenchTest, CollectorRebuildsEachPacketAndItsPictures) {
     const std::vector<int> samples = good_Samples(text);
     EXPECT_GE(samples.size(), 57u);
     EXPECT_EQ(samples, run(static_cast<int>(samples.size())));
-    EXPECT_THAT(text, HasSubstr("BrixPacketCol::PacketOutThread - Compare OK, Sample #0, Received=0 on Time: 65\n"));
+    EXPECT_THAT(text,
+                HasSubstr("BrixPacketCol::PacketOutThread - Compare OK, Sample #0, Received=0 on Time: 65\n"));
 
     BrixPacketCol& col = *tb->GetCollector();
     EXPECT_EQ(col.GetCollectedCount(), 3u);
@@ -109,7 +116,8 @@ TEST_F(BrixBenchTest, CollectorReportsAViewerThatCannotStartAndGoesOn) {
   entries(gray_Picture(0, 2, 2, {1, 2, 3, 4}) + "STR: S_PICTURE_VIEWER ./no_such_viewer\n");
   start();
   rises(4 + 45);
-  EXPECT_EQ(count(log(), "BrixPacketCol::CollectWord - could not start the picture viewer ./no_such_viewer: "), 1u);
+  EXPECT_EQ(count(log(), "BrixPacketCol::CollectWord - could not start the picture viewer ./no_such_viewer: "),
+            1u);
   EXPECT_EQ(sim().stopCount(), 0);
   EXPECT_THAT(tb->GetCollector()->GetWrittenPictures(), ElementsAre("FullProgressive0.bmp"));
 }
@@ -147,8 +155,9 @@ TEST_F(BrixBenchTest, CollectorReportsAnOutputWordWithoutInput) {
   start();
   rises(4 + 10);
   const std::string text = log();
-  EXPECT_EQ(count(text, "*** KRV ERROR: BrixPacketCol::PacketOutThread - Compare failed because data in fifo "
-                        "is empty on Time: 35\n"),
+  EXPECT_EQ(count(text,
+                  "*** KRV ERROR: BrixPacketCol::PacketOutThread - Compare failed because data in fifo "
+                  "is empty on Time: 35\n"),
             1u);
   EXPECT_EQ(count(text, "KRV ERROR"), 1u);
   EXPECT_EQ(sim().stopCount(), 0);
@@ -280,10 +289,10 @@ TEST_F(CollectorFinishTest, ReportsWordsThatNeverCameOut) {
     }
     const size_t from = static_cast<size_t>(c.stall_After);
     const std::string report = "*** KRV ERROR: BrixPacketCol::check_Outstanding - Compare failed because " +
-                               std::to_string(starts.back() - from) + " expected words never came out, from Data[" +
-                               std::to_string(from) + "] Expected=" +
-                               std::to_string(static_cast<int32_t>(words[from].data)) + " on Time: " +
-                               std::to_string(sim().now()) + "\nstop simulation from Quorbel\n";
+                               std::to_string(starts.back() - from) +
+                               " expected words never came out, from Data[" + std::to_string(from) +
+                               "] Expected=" + std::to_string(static_cast<int32_t>(words[from].data)) +
+                               " on Time: " + std::to_string(sim().now()) + "\nstop simulation from Quorbel\n";
     EXPECT_THAT(text, HasSubstr(report));
     EXPECT_EQ(count(text, "KRV ERROR"), 1u);
     EXPECT_LT(text.find(report), text.find("Stop simulation at simulation time"));

@@ -100,7 +100,8 @@ uint32_t pixel(uint32_t x, uint32_t y) { return 0x100000 * (y + 1) + 0x100 * (x 
 void picture(KrvImage& img, uint32_t w, uint32_t h, uint32_t depth, uint32_t type = KrvImageInfo::color_Rgb) {
   ASSERT_TRUE(img.Create(w, h, KrvImageInfo::format_Bmp, depth, depth, type, 0));
   for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) img.SetPix(x, y, pixel(x, y) & (depth >= 32 ? 0xFFFFFFFFu : (1u << depth) - 1));
+    for (uint32_t x = 0; x < w; ++x)
+      img.SetPix(x, y, pixel(x, y) & (depth >= 32 ? 0xFFFFFFFFu : (1u << depth) - 1));
 }
 
 // Rows of the picture, packed with the depth per pixel.
@@ -189,9 +190,9 @@ TEST_F(BrixPacketTest, LeavesStandAtTheFormatsBitPositions) {
   // The parts' own names, as printing shows them.
   std::ostringstream printed;
   printed << p;
-  for (const char* part : {"BrixContainerHeader", "TransType", "ContainerType", "BrixDataHeader", "OBJECT0",
-                           "OBJECT3", "BrixData", "m_AncillaryObj0", "ColorPalette1", "m_AudioObj1", "m_VideoObj2",
-                           "m_VideoObj3"})
+  for (const char* part :
+       {"BrixContainerHeader", "TransType", "ContainerType", "BrixDataHeader", "OBJECT0", "OBJECT3", "BrixData",
+        "m_AncillaryObj0", "ColorPalette1", "m_AudioObj1", "m_VideoObj2", "m_VideoObj3"})
     EXPECT_THAT(printed.str(), HasSubstr(std::string("Nested Packet ") + part + "\n")) << part;
   EXPECT_THAT(printed.str(), Not(HasSubstr("ColorPalette2")));
 }
@@ -208,13 +209,27 @@ TEST_F(BrixPacketTest, ConstantSourcesLeaveOnlyTheFormatsOwnValues) {
   BrixPacket& p = s->next();
   EXPECT_EQ(bits(p, "TimeStamp").GetUint64(), 0x1289ABCDEFull);
   const std::vector<std::pair<const char*, uint32_t>> values = {
-      {"ContainerCnt", 0},      {"TransmissionTypeReservedA", 0xAA}, {"TransmissionTypeReservedB", 0x55},
-      {"ContainerTypeReserved", 0x5A}, {"NumberOfObjects", 4},      {"NumColumns", 4},
-      {"NumberRows", 3},        {"ObjectSize0", 16},                 {"ObjectSize1", 0},
-      {"ObjectSize2", 36},      {"ObjectSize3", 0},                  {"ObjectOffset0", 88},
-      {"ObjectOffset1", 104},   {"ObjectOffset2", 104},              {"ObjectOffset3", 140},
-      {"ClipId", 0},            {"Mode", 0},                         {"ObjectIndex2", 0},
-      {"Gamma", 0},             {"NumContainerPerClip", 0},          {"FramesFields", 0},
+      {"ContainerCnt", 0},
+      {"TransmissionTypeReservedA", 0xAA},
+      {"TransmissionTypeReservedB", 0x55},
+      {"ContainerTypeReserved", 0x5A},
+      {"NumberOfObjects", 4},
+      {"NumColumns", 4},
+      {"NumberRows", 3},
+      {"ObjectSize0", 16},
+      {"ObjectSize1", 0},
+      {"ObjectSize2", 36},
+      {"ObjectSize3", 0},
+      {"ObjectOffset0", 88},
+      {"ObjectOffset1", 104},
+      {"ObjectOffset2", 104},
+      {"ObjectOffset3", 140},
+      {"ClipId", 0},
+      {"Mode", 0},
+      {"ObjectIndex2", 0},
+      {"Gamma", 0},
+      {"NumContainerPerClip", 0},
+      {"FramesFields", 0},
   };
   for (const auto& v : values) EXPECT_EQ(field(p, v.first), v.second) << v.first;
   EXPECT_EQ(bits(p, "VideoData2"), packed_Rows(4, {0, 1, 2}, 24));
@@ -228,17 +243,17 @@ TEST_F(BrixPacketTest, InterlacedPictureSplitsIntoOddAndEvenFields) {
     uint32_t size2, size3;
   };
   const Case cases[] = {
-      {4, 3, 24, 12, 24},  // one odd row, two even rows
-      {2, 4, 8, 4, 4},
-      {3, 1, 32, 0, 12},  // no odd row at all
-      {4, 3, 4, 0, 0},    // under a byte per pixel: no video bytes
+      {4, 3, 24, 12, 24},                     // one odd row, two even rows
+      {2, 4, 8, 4, 4},    {3, 1, 32, 0, 12},  // no odd row at all
+      {4, 3, 4, 0, 0},                        // under a byte per pixel: no video bytes
       {4, 3, 1, 0, 0},
   };
   config("NUMBER: N_BRIX_NUM_PALLETES 0\nNUMBER: BRIX_PACKET_DEF_ELEM_GEN 3\nGC: G_FRAMES_FIELDS 4 1\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + "x" + std::to_string(c.depth));
     auto s = std::make_unique<Side>();
-    picture(s->params.TestImage, c.w, c.h, c.depth, c.depth == 8 ? KrvImageInfo::color_Gray : KrvImageInfo::color_Rgb);
+    picture(s->params.TestImage, c.w, c.h, c.depth,
+            c.depth == 8 ? KrvImageInfo::color_Gray : KrvImageInfo::color_Rgb);
     s->build();
     BrixPacket& p = s->next();
     EXPECT_EQ(field(p, "FramesFields"), 1u);
@@ -310,8 +325,9 @@ TEST_F(BrixPacketTest, CounterSourcesCountFromPacketToPacket) {
 // One whole-key walk feeds the four ObjectIndex fields in field order, and
 // the other component's packets draw from the same walk.
 TEST_F(BrixPacketTest, SharedWalkFeedsObjectIndexesInFieldOrder) {
-  config("NUMBER: N_BRIX_NUM_PALLETES 0\nNUMBER: BRIX_PACKET_DEF_ELEM_GEN 3\n"
-         "GRANGEO: G_BRIX_OBJ_INDEX 16 \"0-99\" true\nGC: G_BRIX_OBJ_INDEX.2 16 0x4242\n");
+  config(
+      "NUMBER: N_BRIX_NUM_PALLETES 0\nNUMBER: BRIX_PACKET_DEF_ELEM_GEN 3\n"
+      "GRANGEO: G_BRIX_OBJ_INDEX 16 \"0-99\" true\nGC: G_BRIX_OBJ_INDEX.2 16 0x4242\n");
   auto driver = std::make_unique<Side>();
   auto collector = std::make_unique<Side>();
   driver->build();
@@ -360,7 +376,9 @@ TEST_F(BrixPacketTest, NumberOfObjectsFollowsThePreviousPacketsMode) {
 // The frame mode is drawn once per packet, before object 2's size: every
 // use in the packet agrees, and a configured walk alternates the modes.
 TEST_F(BrixPacketTest, FrameModeIsDrawnOncePerPacket) {
-  config("NUMBER: N_BRIX_NUM_PALLETES 0\nNUMBER: BRIX_PACKET_DEF_ELEM_GEN 3\nGRANGEO: G_FRAMES_FIELDS 4 \"0-1\" true\n");
+  config(
+      "NUMBER: N_BRIX_NUM_PALLETES 0\nNUMBER: BRIX_PACKET_DEF_ELEM_GEN 3\nGRANGEO: G_FRAMES_FIELDS 4 \"0-1\" "
+      "true\n");
   auto s = std::make_unique<Side>();
   picture(s->params.TestImage, 2, 3, 8, KrvImageInfo::color_Gray);
   s->build();
@@ -392,7 +410,9 @@ TEST_F(BrixPacketTest, NarrowGeneratorsDoNotCutThePicturesOrTheComputedValues) {
     SCOPED_TRACE(c);
     TearDown();
     SetUp();
-    config(std::string("NUMBER: N_BRIX_NUM_PALLETES 2\nNUMBER: BRIX_PACKET_DEF_ELEM_GEN 3\nGC: G_FRAMES_FIELDS 4 1\n") + c);
+    config(std::string(
+               "NUMBER: N_BRIX_NUM_PALLETES 2\nNUMBER: BRIX_PACKET_DEF_ELEM_GEN 3\nGC: G_FRAMES_FIELDS 4 1\n") +
+           c);
     auto sender = std::make_unique<Side>();
     auto collector = std::make_unique<Side>();
     picture(sender->params.TestImage, 16, 8, 24);
@@ -404,8 +424,8 @@ TEST_F(BrixPacketTest, NarrowGeneratorsDoNotCutThePicturesOrTheComputedValues) {
       SCOPED_TRACE(n);
       BrixPacket& sent = sender->next();
       const std::vector<std::pair<const char*, uint32_t>> values = {
-          {"NumColumns", 16},     {"NumberRows", 8},        {"ObjectSize0", 24},     {"ObjectSize1", 0},
-          {"ObjectSize2", 0xC0},  {"ObjectSize3", 0xC0},    {"ObjectOffset0", 88},   {"ObjectOffset1", 0x70},
+          {"NumColumns", 16},      {"NumberRows", 8},        {"ObjectSize0", 24},   {"ObjectSize1", 0},
+          {"ObjectSize2", 0xC0},   {"ObjectSize3", 0xC0},    {"ObjectOffset0", 88}, {"ObjectOffset1", 0x70},
           {"ObjectOffset2", 0x70}, {"ObjectOffset3", 0x130},
       };
       for (const auto& v : values) EXPECT_EQ(field(sent, v.first), v.second) << v.first;
@@ -418,7 +438,8 @@ TEST_F(BrixPacketTest, NarrowGeneratorsDoNotCutThePicturesOrTheComputedValues) {
       got.StartCollection(false);
       KrvBitVec stream;
       stream.Copy(sent.GetValue());
-      for (uint32_t at = 0; at < size; at += 32) got.CollectData(stream.GetRange(at, std::min(at + 31, size - 1)).ToUint(), 32);
+      for (uint32_t at = 0; at < size; at += 32)
+        got.CollectData(stream.GetRange(at, std::min(at + 31, size - 1)).ToUint(), 32);
       EXPECT_EQ(got.GetCollectIter()->GetState(), 3u);
       EXPECT_TRUE(got == sent);
     }
@@ -449,7 +470,8 @@ TEST_F(BrixPacketTest, PaletteCountBeyondTheRoomIsReportedAndHeld) {
   auto s = std::make_unique<Side>();
   set_Mark();
   s->build();
-  EXPECT_THAT(log_Since_Mark(), HasSubstr("N_BRIX_NUM_PALLETES is 65, a Brix packet holds 0 to 64 palettes; using 64"));
+  EXPECT_THAT(log_Since_Mark(),
+              HasSubstr("N_BRIX_NUM_PALLETES is 65, a Brix packet holds 0 to 64 palettes; using 64"));
   EXPECT_THAT(log_Since_Mark(), HasSubstr(stop_Path_Text()));
   BrixPacket& p = s->next();
   EXPECT_EQ(field(p, "ObjectSize0"), 16u + 4u * 64u);
@@ -553,7 +575,8 @@ TEST_F(BrixPacketTest, PictureBecomesOnePinnedPacketAndStreamsIntoACollectorsPac
   BrixPacket& got = collector->next();
   EXPECT_FALSE(got == sent);
   got.StartCollection(false);
-  for (uint32_t w = 0; w < 28; ++w) got.CollectData(expected.GetRange(32 * w, std::min(32 * w + 31, 879u)).ToUint(), 32);
+  for (uint32_t w = 0; w < 28; ++w)
+    got.CollectData(expected.GetRange(32 * w, std::min(32 * w + 31, 879u)).ToUint(), 32);
   EXPECT_EQ(got.GetCollectIter()->GetState(), 3u);
   EXPECT_TRUE(got == sent);
   EXPECT_EQ(sim().stopCount(), 0);
@@ -579,8 +602,8 @@ TEST_F(BrixPacketTest, RandomAndUnknownModesOfUnconfiguredFields) {
   auto zero = std::make_unique<Side>();
   zero->build();
   BrixPacket& z = zero->next();
-  for (const char* name : {"ClipId", "Mode", "Gamma", "ObjectIndex3", "ObjectTypeDef0", "PaletteNum0", "FramesFields",
-                           "TileNum", "BitsPerSubPixel2"})
+  for (const char* name : {"ClipId", "Mode", "Gamma", "ObjectIndex3", "ObjectTypeDef0", "PaletteNum0",
+                           "FramesFields", "TileNum", "BitsPerSubPixel2"})
     EXPECT_EQ(field(z, name), 0u) << name;
   EXPECT_EQ(field(z, "NumberOfObjects"), 4u);
   EXPECT_EQ(field(z, "ContainerTypeReserved"), 0x5Au);

@@ -218,15 +218,15 @@ TEST_F(BrixSourceTest, LoadFromConfigAttachesEachWholeKeyToItsSource) {
 // Object families: the whole key for every member, the indexed key for its
 // own; a key of another kind is not a generator.
 TEST_F(BrixSourceTest, LoadFromConfigLetsAnIndexedKeyReplaceTheWholeKey) {
-  ASSERT_TRUE(entries(
-      "NUMBER: N_BRIX_NUM_PALLETES 2\n"
-      "GC: G_BRIX_OBJ_INDEX 16 5\nGC: G_BRIX_OBJ_INDEX.2 16 9\n"
-      "GC: G_BRIX_OBJ_LINK_PTR.0 8 1\nGC: G_BRIX_OBJ_TYPE 8 2\nGC: G_BRIX_OBJ_TYPE_DEF.3 32 3\n"
-      "GC: G_BRIX_OBJ_SIZE 32 4\n"
-      "GC: G_BRIX_BITS_PER_SUB_PIXEL.3 4 6\n"
-      "GC: G_BRIX_PALETTE_NUM 4 7\nGC: G_BRIX_PALETTE_NUM.1 4 8\nGC: G_BRIX_RED_INTENSITY_CODE.2 4 1\n"
-      "GC: G_BRIX_BLUE_INTENSITY_VALUE.1 4 2\n"
-      "NUMBER: G_GAMMA 5\n"));
+  ASSERT_TRUE(
+      entries("NUMBER: N_BRIX_NUM_PALLETES 2\n"
+              "GC: G_BRIX_OBJ_INDEX 16 5\nGC: G_BRIX_OBJ_INDEX.2 16 9\n"
+              "GC: G_BRIX_OBJ_LINK_PTR.0 8 1\nGC: G_BRIX_OBJ_TYPE 8 2\nGC: G_BRIX_OBJ_TYPE_DEF.3 32 3\n"
+              "GC: G_BRIX_OBJ_SIZE 32 4\n"
+              "GC: G_BRIX_BITS_PER_SUB_PIXEL.3 4 6\n"
+              "GC: G_BRIX_PALETTE_NUM 4 7\nGC: G_BRIX_PALETTE_NUM.1 4 8\nGC: G_BRIX_RED_INTENSITY_CODE.2 4 1\n"
+              "GC: G_BRIX_BLUE_INTENSITY_VALUE.1 4 2\n"
+              "NUMBER: G_GAMMA 5\n"));
   auto p = std::make_unique<BrixGenParams>();
   BrixGenParams::LoadFromConfig(*p);
   KrvGen* whole = GetGenerator("G_BRIX_OBJ_INDEX");
@@ -237,17 +237,24 @@ TEST_F(BrixSourceTest, LoadFromConfigLetsAnIndexedKeyReplaceTheWholeKey) {
   EXPECT_EQ(p->ObjectIndex[2].gen(), 9u);
 
   const std::vector<std::pair<BrixPacketDefElemGen*, bool>> attached = {
-      {&p->ObjectLinkPointer[0], true}, {&p->ObjectLinkPointer[1], false},
-      {&p->ObjectType[3], true},        {&p->ObjectTypeDef[3], true},
-      {&p->ObjectTypeDef[2], false},    {&p->ObjectSize[1], true},
-      {&p->BitsPerSubPixel[3], true},   {&p->BitsPerSubPixel[2], false},
+      {&p->ObjectLinkPointer[0], true},
+      {&p->ObjectLinkPointer[1], false},
+      {&p->ObjectType[3], true},
+      {&p->ObjectTypeDef[3], true},
+      {&p->ObjectTypeDef[2], false},
+      {&p->ObjectSize[1], true},
+      {&p->BitsPerSubPixel[3], true},
+      {&p->BitsPerSubPixel[2], false},
       {&p->Gamma, false},
       // Only the configured palettes take generators.
-      {&p->Palettes[0].PaletteNum, true}, {&p->Palettes[2].PaletteNum, false},
-      {&p->Palettes[2].RedIntensityCode, false}, {&p->Palettes[1].BlueIntensityValue, true},
+      {&p->Palettes[0].PaletteNum, true},
+      {&p->Palettes[2].PaletteNum, false},
+      {&p->Palettes[2].RedIntensityCode, false},
+      {&p->Palettes[1].BlueIntensityValue, true},
       {&p->Palettes[1].BlueIntensityCode, false},
   };
-  for (size_t i = 0; i < attached.size(); ++i) EXPECT_EQ(attached[i].first->HasGenerator(), attached[i].second) << i;
+  for (size_t i = 0; i < attached.size(); ++i)
+    EXPECT_EQ(attached[i].first->HasGenerator(), attached[i].second) << i;
   EXPECT_EQ(p->Palettes[0].PaletteNum.gen(), 7u);
   EXPECT_EQ(p->Palettes[1].PaletteNum.gen(), 8u);
 }
@@ -272,8 +279,9 @@ TEST_F(BrixSourceTest, PaletteCountIsHeldToTheRoomOfThePacket) {
     const char* entry;
     uint32_t count;
   };
-  for (const Case& c : {Case{"NUMBER: N_BRIX_NUM_PALLETES 2\n", 2}, Case{"NUMBER: N_BRIX_NUM_PALLETES 64\n", 64},
-                        Case{"NUMBER: N_BRIX_NUM_PALLETES 65\n", 64}, Case{"NUMBER: N_BRIX_NUM_PALLETES -3\n", 0}}) {
+  for (const Case& c :
+       {Case{"NUMBER: N_BRIX_NUM_PALLETES 2\n", 2}, Case{"NUMBER: N_BRIX_NUM_PALLETES 64\n", 64},
+        Case{"NUMBER: N_BRIX_NUM_PALLETES 65\n", 64}, Case{"NUMBER: N_BRIX_NUM_PALLETES -3\n", 0}}) {
     ASSERT_TRUE(entries(c.entry));
     EXPECT_EQ(BrixGenParams::GetNumPalettes(), c.count) << c.entry;
   }

@@ -70,8 +70,8 @@ TEST_F(CoverDbTest, FirstRunWritesPoolIndexAndSnapshotByteForByte) {
   EXPECT_TRUE(std::regex_match(pool, std::regex("Test[0-9]+")));
   KrvCoverDb::close();
 
-  EXPECT_EQ(bytes_Of(work + "krv.dgn"), le({2, 0, 0, 8, 40, 0, 1, 56, 64, 4, 1}) + "a" + le({1}) + "b" +
-                                             le({1}) + "x" + le({1}) + "y");
+  EXPECT_EQ(bytes_Of(work + "krv.dgn"),
+            le({2, 0, 0, 8, 40, 0, 1, 56, 64, 4, 1}) + "a" + le({1}) + "b" + le({1}) + "x" + le({1}) + "y");
   EXPECT_EQ(read_File(work + "snapshot"), pool + "\n");
   std::string p = bytes_Of(work + pool);
   ASSERT_EQ(p.size(), 1024u);
@@ -221,12 +221,14 @@ TEST_F(CoverDbTest, RecordsThePoolDoesNotHoldAreDropped) {
   } cases[] = {
       {"truncated pool", [](const std::string& pool) { fs::resize_file(work + pool, 40); }},
       {"pool file gone", [](const std::string& pool) { fs::remove(work + pool); }},
-      {"bad counter offset", [](const std::string&) {
+      {"bad counter offset",
+       [](const std::string&) {
          std::string idx = bytes_Of(work + "krv.dgn");
          idx[4 + 12] = 99;
          std::ofstream(work + "krv.dgn", std::ios::binary) << idx;
        }},
-      {"record overwritten", [](const std::string& pool) {
+      {"record overwritten",
+       [](const std::string& pool) {
          std::fstream f(work + pool, std::ios::in | std::ios::out | std::ios::binary);
          f.seekp(8);
          f.write("\xFF\xFF\xFF\x7F", 4);
@@ -263,7 +265,8 @@ TEST_F(CoverDbTest, SnapshotNamesStayInsideTheWorkDirectory) {
   const std::string good = pool_Name();
   KrvCoverDb::close();
   write_File("secret", "do not copy");
-  std::ofstream(work + "snapshot", std::ios::app) << "\n   \n../secret\n" << fs::absolute("secret").string() << "\n";
+  std::ofstream(work + "snapshot", std::ios::app) << "\n   \n../secret\n"
+                                                  << fs::absolute("secret").string() << "\n";
   next_Run();
   testing::internal::CaptureStdout();
   KrvCoverSnapshots* list = KrvCoverSnapshots::get_Instance();

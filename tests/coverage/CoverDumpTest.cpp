@@ -55,7 +55,8 @@ class CoverDumpTest : public KrvSimTest {
   }
   std::vector<std::string> errors() const {
     std::vector<std::string> texts;
-    for (const krv_double::Call& c : sim().calls("tf_error")) texts.push_back(c.text.substr(std::string("tf_error ").size()));
+    for (const krv_double::Call& c : sim().calls("tf_error"))
+      texts.push_back(c.text.substr(std::string("tf_error ").size()));
     return texts;
   }
   // The file after its first line (which carries the wall-clock date).
@@ -88,18 +89,18 @@ TEST_F(CoverDumpTest, TheFileHoldsTheHeaderAndOneTimeLinePerTimeOverSeveralExecu
 
   std::string text = read_File("krv_Cover.txt");
   std::string first = text.substr(0, text.find('\n'));
-  EXPECT_TRUE(std::regex_match(first, std::regex("// krv_Cover\\.txt  is a cover file it generated automaticly  at: "
-                                                 "\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} \\d{4}")))
+  EXPECT_TRUE(
+      std::regex_match(first, std::regex("// krv_Cover\\.txt  is a cover file it generated automaticly  at: "
+                                         "\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} \\d{4}")))
       << first;
-  const std::string at_7 =
-      "tb.cnt" + blanks(55) + "6\n" + "tb.bus" + blanks(55) + "4660\n" + "tb.wide" + blanks(54) + "1095216660481\n";
-  EXPECT_EQ(body(),
-            std::string("\n\n") + titles +
-                "\nTIME:   0\n----\n"
-                "tb.cnt" + blanks(55) + "5\n" + "tb.bus" + blanks(55) + "61455\n" + "tb.wide" + blanks(54) +
-                "1095216660481\n" + "tb.flag" + blanks(54) + "1\n" +
-                "\nTIME:   7\n----\n" + at_7 + at_7 +
-                "\nTIME:   12\n----\n" + "tb.flag" + blanks(54) + "1\n");
+  const std::string at_7 = "tb.cnt" + blanks(55) + "6\n" + "tb.bus" + blanks(55) + "4660\n" + "tb.wide" +
+                           blanks(54) + "1095216660481\n";
+  EXPECT_EQ(body(), std::string("\n\n") + titles +
+                        "\nTIME:   0\n----\n"
+                        "tb.cnt" +
+                        blanks(55) + "5\n" + "tb.bus" + blanks(55) + "61455\n" + "tb.wide" + blanks(54) +
+                        "1095216660481\n" + "tb.flag" + blanks(54) + "1\n" + "\nTIME:   7\n----\n" + at_7 + at_7 +
+                        "\nTIME:   12\n----\n" + "tb.flag" + blanks(54) + "1\n");
   // Values start in column 61.
   EXPECT_EQ(body().find("61455") - body().find("tb.bus"), 61u);
   // The file is opened once, for both instances.
@@ -148,7 +149,7 @@ TEST_F(CoverDumpTest, EachExecutionReadsTheValuesOfItsOwnMomentAndLeavesTheBench
   compile();
   call(t);
   sim().advanceTo(5);
-  sim().setValue("tb.cnt", 4);  // no step of the framework between the two executions
+  sim().setValue("tb.cnt", 4);   // no step of the framework between the two executions
   sim().setValue("tb.trig", 1);  // the bench's step for this slot is now requested
   call(t);
   sim().setValue("tb.cnt", 9);  // a later change in the same slot
@@ -217,7 +218,8 @@ TEST_F(CoverDumpTest, AnEarlierFileIsReplacedAndOneThatCannotBeOpenedIsReported)
   t = cover({"tb.cnt"});
   void* u = cover({"tb.flag"});
   compile();
-  EXPECT_THAT(errors(), ElementsAre("$krv_Cover: could not open krv_Cover.txt for writing, no value will be dumped \n"));
+  EXPECT_THAT(errors(),
+              ElementsAre("$krv_Cover: could not open krv_Cover.txt for writing, no value will be dumped \n"));
   call(t);
   call(u);
   EXPECT_TRUE(std::filesystem::is_directory("krv_Cover.txt"));

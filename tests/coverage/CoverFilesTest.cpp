@@ -71,13 +71,16 @@ std::string in_Child(const std::function<void()>& body, rlim_t file_Limit = RLIM
   std::string out;
   char buf[4096];
   for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
-    if (n > 0) out.append(buf, static_cast<size_t>(n));
-    else if (errno != EINTR) break;
+    if (n > 0)
+      out.append(buf, static_cast<size_t>(n));
+    else if (errno != EINTR)
+      break;
   }
   ::close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "\n[the child ended with status " + std::to_string(status) + "]";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    out += "\n[the child ended with status " + std::to_string(status) + "]";
   return out;
 }
 
@@ -182,10 +185,12 @@ TEST_F(CoverFilesTest, AFailedWriteOfTheIndexOrTheListIsReportedOnce) {
     const std::string index_Before = bytes_Of(work + "krv.dgn");
     next_Run();
     db()->get_Counters(db()->find_Entry("a"))[0] = 9;
-    const std::string out = in_Child([] {
-      KrvCoverDb::close();  // restart
-      KrvCoverDb::close();  // finish
-    }, c.limit);
+    const std::string out = in_Child(
+        [] {
+          KrvCoverDb::close();  // restart
+          KrvCoverDb::close();  // finish
+        },
+        c.limit);
     std::string message = c.message;
     message.replace(message.find('%'), 1, abs(""));
     EXPECT_EQ(count_Of(out, message), 1u) << out;
@@ -232,11 +237,13 @@ TEST_F(CoverFilesTest, ACopyOfTheNewestPoolThatFailsHalfWayLeavesAnEmptyPoolThat
   KrvCoverDb::close();
   testing::internal::GetCapturedStdout();
   next_Run();
-  const std::string out = in_Child([&] {
-    const uint32_t entries = db()->get_Entry_Count();
-    std::cout << "entries " << entries << " size " << db()->get_Pool()->get_Size() << "\n";
-    KrvCoverDb::close();
-  }, 1500);
+  const std::string out = in_Child(
+      [&] {
+        const uint32_t entries = db()->get_Entry_Count();
+        std::cout << "entries " << entries << " size " << db()->get_Pool()->get_Size() << "\n";
+        KrvCoverDb::close();
+      },
+      1500);
   EXPECT_THAT(out, HasSubstr("Error ***: can't copy the coverage snapshot " + first + " to Test"));
   EXPECT_THAT(out, HasSubstr(", code 27; the coverage database will not be saved"));
   EXPECT_THAT(out, HasSubstr("entries 0 size 1024\n"));  // nothing of the part copied is used
@@ -274,10 +281,12 @@ TEST_F(CoverFilesTest, ARunWhoseListingFailsSaysSoFailsAndChangesNothing) {
   const std::string index = bytes_Of(work + "krv.dgn");
   next_Run();
   db()->get_Counters(db()->find_Entry("a"))[0] = 6;
-  const std::string out = in_Child([] {
-    KrvCoverDb::close();
-    std::cout << "errors " << KrvConfig::get_Error_Count() << "\n";
-  }, 50);
+  const std::string out = in_Child(
+      [] {
+        KrvCoverDb::close();
+        std::cout << "errors " << KrvConfig::get_Error_Count() << "\n";
+      },
+      50);
   EXPECT_THAT(out, HasSubstr("Error ***: can't write the coverage snapshot list " + abs("snapshot") +
                              ", code 27; the coverage database of this run is not saved"));
   // The size limit also stops the log's writes, which is an error of its own.
@@ -398,7 +407,8 @@ class DumpFilesTest : public KrvSimTest {
     }
   }
   static std::string execution_Text(uint64_t time) {
-    return "\nTIME:   " + std::to_string(time) + "\n----\ntb.cnt" + std::string(55, ' ') + std::to_string(time) + "\n";
+    return "\nTIME:   " + std::to_string(time) + "\n----\ntb.cnt" + std::string(55, ' ') + std::to_string(time) +
+           "\n";
   }
 };
 

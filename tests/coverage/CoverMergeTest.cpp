@@ -80,9 +80,7 @@ bool ended_Well(pid_t pid) {
 // Children that report when they are ready and wait for one release.
 class Barrier {
  public:
-  Barrier() {
-    [[maybe_unused]] int a = pipe(ready), b = pipe(go);
-  }
+  Barrier() { [[maybe_unused]] int a = pipe(ready), b = pipe(go); }
   ~Barrier() {
     for (int fd : {ready[0], ready[1], go[0], go[1]})
       if (fd >= 0) ::close(fd);
@@ -140,7 +138,8 @@ class CoverMergeTest : public KrvSimTest {
     std::vector<uint32_t> out;
     const KrvCoverDbEntry* e = db()->find_Entry(name);
     if (!e) return out;
-    for (uint32_t b = 0; b < db()->get_Field(e, KrvCoverDb::field_Bins); ++b) out.push_back(db()->get_Counters(e)[b]);
+    for (uint32_t b = 0; b < db()->get_Field(e, KrvCoverDb::field_Bins); ++b)
+      out.push_back(db()->get_Counters(e)[b]);
     out.push_back(db()->get_Field(e, KrvCoverDb::field_Covered));
     out.push_back(db()->get_Field(e, KrvCoverDb::field_Hits));
     return out;
@@ -341,9 +340,10 @@ TEST_F(CoverMergeTest, ALongWaitForTheLockIsReportedAndALockThatCannotBeHadFails
   }
   ender.join();
   krv_Cover_State().lock_Notice_Seconds = 300;
-  EXPECT_THAT(testing::internal::GetCapturedStdout(),
-              HasSubstr("Warning ***: the coverage lock " + path + " is held by process " + std::to_string(holder) +
-                        " for more than 1 s; this run waits until its holder ends or lets it go"));
+  EXPECT_THAT(
+      testing::internal::GetCapturedStdout(),
+      HasSubstr("Warning ***: the coverage lock " + path + " is held by process " + std::to_string(holder) +
+                " for more than 1 s; this run waits until its holder ends or lets it go"));
   waitpid(holder, nullptr, 0);
 
   // A lock that cannot be had at all: nothing is saved, and the run fails.
@@ -466,7 +466,8 @@ TEST_F(CoverMergeTest, SixteenRunsKilledDuringTheirEndOfRunWritesLoseNoSurvivors
     next_Run();
     std::vector<pid_t> pids;
     Barrier barrier;
-    for (int i = 0; i < runs; ++i) pids.push_back(seed_Child(static_cast<uint16_t>(1u << i), [&] { barrier.arrive(); }));
+    for (int i = 0; i < runs; ++i)
+      pids.push_back(seed_Child(static_cast<uint16_t>(1u << i), [&] { barrier.arrive(); }));
     ASSERT_TRUE(barrier.wait_Ready(runs)) << label;
     const int lock_Fd = open((work + "krv.lock").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(lock_Fd, 0);
@@ -500,11 +501,16 @@ TEST_F(CoverMergeTest, SixteenRunsKilledDuringTheirEndOfRunWritesLoseNoSurvivors
     uint32_t survived = 0, killed = 0;
     for (int i = 0; i < runs; ++i) {
       int s = 0;
-      if (status.count(pids[i])) s = status[pids[i]];
-      else waitpid(pids[i], &s, 0);
-      if (WIFEXITED(s) && WEXITSTATUS(s) == 0) survived |= 1u << i;
-      else if (WIFSIGNALED(s) && WTERMSIG(s) == SIGKILL) killed |= 1u << i;
-      else ADD_FAILURE() << label << ": run " << i << " ended with status " << s;
+      if (status.count(pids[i]))
+        s = status[pids[i]];
+      else
+        waitpid(pids[i], &s, 0);
+      if (WIFEXITED(s) && WEXITSTATUS(s) == 0)
+        survived |= 1u << i;
+      else if (WIFSIGNALED(s) && WTERMSIG(s) == SIGKILL)
+        killed |= 1u << i;
+      else
+        ADD_FAILURE() << label << ": run " << i << " ended with status " << s;
     }
     next_Run();
     testing::internal::CaptureStdout();

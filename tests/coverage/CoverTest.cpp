@@ -247,9 +247,9 @@ TEST_F(CoverTest, OutOfRangeActionsReportByTheirBlockAndNeverCount) {
     cross.get_Impl()->eval_Exp();
     const std::string s_Block =
         block("KrvCoverSingle", s_Name, "eval_Exp", "value 9 is out of range 0:3", "0", c.action == cover_Error);
-    const std::string c_Block = block("KrvCoverCross", c_Name, "eval_Exp",
-                                      "value 5 is out of range for index 1 valid range is 0 : 1", "0",
-                                      c.action == cover_Error);
+    const std::string c_Block =
+        block("KrvCoverCross", c_Name, "eval_Exp", "value 5 is out of range for index 1 valid range is 0 : 1", "0",
+              c.action == cover_Error);
     EXPECT_EQ(log().find(s_Block) != std::string::npos, c.warns);
     EXPECT_EQ(log().find(c_Block) != std::string::npos, c.warns);
     EXPECT_EQ(stopped(), c.stops);
@@ -287,7 +287,7 @@ TEST_F(CoverTest, SingleCoverQueriesOnAPinnedCase) {
     uint32_t from;
     bool forward;
     uint32_t value;
-  } firsts[] = {{true, 10, true, 10},  {false, 10, true, 11}, {true, 11, true, 12},  {false, 12, true, none},
+  } firsts[] = {{true, 10, true, 10},   {false, 10, true, 11}, {true, 11, true, 12},    {false, 12, true, none},
                 {false, 13, false, 11}, {true, 11, false, 10}, {false, 10, false, none}};
   for (const First& f : firsts)
     EXPECT_EQ(cov.get_First_Value_That(f.not_Hit, f.from, f.forward), f.value)
@@ -300,12 +300,9 @@ TEST_F(CoverTest, SingleCoverQueriesOnAPinnedCase) {
     R first;
     std::vector<R> list;
   } cases[] = {
-      {true, 12, true, {12, 13}, {{12, 13}}},
-      {true, 13, false, {12, 13}, {{12, 13}, {10, 10}}},
-      {true, 10, true, {10, 10}, {{10, 10}, {12, 13}}},
-      {true, 11, false, {10, 10}, {{10, 10}}},
-      {false, 10, true, {11, 11}, {{11, 11}}},
-      {false, 12, true, {none, none}, {}},
+      {true, 12, true, {12, 13}, {{12, 13}}},           {true, 13, false, {12, 13}, {{12, 13}, {10, 10}}},
+      {true, 10, true, {10, 10}, {{10, 10}, {12, 13}}}, {true, 11, false, {10, 10}, {{10, 10}}},
+      {false, 10, true, {11, 11}, {{11, 11}}},          {false, 12, true, {none, none}, {}},
   };
   for (const Run& c : cases) {
     SCOPED_TRACE(std::to_string(c.not_Hit) + " " + std::to_string(c.from) + " " + std::to_string(c.forward));
@@ -351,8 +348,9 @@ TEST_F(CoverTest, CrossCoverQueriesOnAPinnedCase) {
     Point from;
     bool forward;
     Point result;
-  } firsts[] = {{true, {1, 0}, true, {1, 0}},   {false, {1, 0}, true, {2, 0}},     {true, {1, 1}, true, {1, 2}},
-                {false, {2, 2}, false, {2, 1}}, {true, {2, 1}, false, {1, 0}},     {false, {1, 2}, true, {none, none}}};
+  } firsts[] = {{true, {1, 0}, true, {1, 0}},  {false, {1, 0}, true, {2, 0}},
+                {true, {1, 1}, true, {1, 2}},  {false, {2, 2}, false, {2, 1}},
+                {true, {2, 1}, false, {1, 0}}, {false, {1, 2}, true, {none, none}}};
   for (const First& f : firsts) {
     KrvFastList<uint32_t> from;
     for (uint32_t v : f.from) from.pushBack(v);
@@ -382,11 +380,17 @@ TEST_F(CoverTest, CrossCoverQueriesOnAPinnedCase) {
     std::string message;
   } bad[] = {
       {"max_Exp_Value", [&] { EXPECT_EQ(cov.max_Exp_Value(2), 0u); }, "index 2  is out of range 0:1"},
-      {"is_Covered", [&] { EXPECT_EQ(cov.is_Covered(pt({1})), 0u); }, "element size isn't equal to cross item init size"},
+      {"is_Covered", [&] { EXPECT_EQ(cov.is_Covered(pt({1})), 0u); },
+       "element size isn't equal to cross item init size"},
       {"get_First_Value_That",
-       [&] { EXPECT_EQ(vec(cov.get_First_Value_That(true, pt({0, 0}), true)), (Point{none, none})); },
+       [&] {
+         EXPECT_EQ(vec(cov.get_First_Value_That(true, pt({0, 0}), true)), (Point{none, none}));
+       },
        "value 0 is out of range for index 0 valid range is 1 : 2"},
-      {"advance_Entry_Count", [&] { cov.advance_Entry_Count(pt({1, 3}), 1); },
+      {"advance_Entry_Count",
+       [&] {
+         cov.advance_Entry_Count(pt({1, 3}), 1);
+       },
        "value 3 is out of range for index 1 valid range is 0 : 2"},
   };
   for (const Bad& c : bad) {
@@ -519,7 +523,8 @@ TEST_F(CoverTest, ACoverUsedBeforeInitReportsAndAnswersNone) {
       {"KrvCoverSingle", "is_Covered", [&] { EXPECT_EQ(s.is_Covered(0), 0u); }},
       {"KrvCoverSingle", "advance_Entry_Count", [&] { s.advance_Entry_Count(0, 1); }},
       {"KrvCoverSingle", "get_First_Value_That", [&] { EXPECT_EQ(s.get_First_Value_That(true, 0, true), none); }},
-      {"KrvCoverSingle", "get_Range_List_That", [&] { EXPECT_EQ(s.get_Range_List_That(true, 0, true).getSize(), 0); }},
+      {"KrvCoverSingle", "get_Range_List_That",
+       [&] { EXPECT_EQ(s.get_Range_List_That(true, 0, true).getSize(), 0); }},
       {"KrvCoverSingle", "", [&] { EXPECT_EQ(s.get_Least_Hit_Value(), none); }},
       {"KrvCoverSingle", "", [&] { EXPECT_EQ(s.get_Rand_Not_Covered(), none); }},
       {"KrvCoverSingle", "", [&] { s.map_Field_Vals("a,b", "f"); }},
@@ -527,7 +532,10 @@ TEST_F(CoverTest, ACoverUsedBeforeInitReportsAndAnswersNone) {
       {"KrvCoverCross", "is_Covered", [&] { EXPECT_EQ(x.is_Covered(pt({0})), 0u); }},
       {"KrvCoverCross", "min_Exp_Value", [&] { EXPECT_EQ(x.min_Exp_Value(0), 0u); }},
       {"KrvCoverCross", "", [&] { EXPECT_EQ(x.get_Least_Hit_Point().getSize(), 0); }},
-      {"KrvCoverCross", "", [&] { EXPECT_FALSE(x.get_Query_Inst(rg({{0, 0}})).is_Valid()); }},
+      {"KrvCoverCross", "",
+       [&] {
+         EXPECT_FALSE(x.get_Query_Inst(rg({{0, 0}})).is_Valid());
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
@@ -572,10 +580,17 @@ TEST_F(CoverTest, BadInitsAreRefusedAndLeaveTheCoverUninitialised) {
        "cover name dup exists all ready can't create another one of this name"},
       {"2^32 values", [&] { return single("wide", 0, 0xFFFFFFFF); }, "KrvCoverSingle", "wide",
        "number of bins 4294967296 is more than a cover can count (4294967295)"},
-      {"product past 32 bits", [&] { return cross("prod", rg({{0, 0xFFFF}, {0, 0x10000}})); }, "KrvCoverCross",
-       "prod", "number of bins 4295032832 is more than a cover can count (4294967295)"},
-      {"more than the pool holds", [&] { return cross("huge", rg({{0, 0xFFFF}, {0, 0x7FFF}})); }, "KrvCoverCross",
-       "huge", "the coverage database has no room for the record of this cover, it counts nothing"},
+      {"product past 32 bits",
+       [&] {
+         return cross("prod", rg({{0, 0xFFFF}, {0, 0x10000}}));
+       },
+       "KrvCoverCross", "prod", "number of bins 4295032832 is more than a cover can count (4294967295)"},
+      {"more than the pool holds",
+       [&] {
+         return cross("huge", rg({{0, 0xFFFF}, {0, 0x7FFF}}));
+       },
+       "KrvCoverCross", "huge",
+       "the coverage database has no room for the record of this cover, it counts nothing"},
       {"no items", [&] { return cross("empty", KrvFastList<KrvRange>()); }, "KrvCoverCross", "empty",
        "list parameter of cover is of size 0"},
   };
@@ -709,7 +724,8 @@ TEST_F(CoverTest, MapFieldValsNamesTheValuesInTheFieldMap) {
   x.map_Field_Vals(1, "a", "", &map);
   EXPECT_THAT(log(), HasSubstr(cross_Warning + "\n"));
   x.map_Field_Vals(2, "a,b", "third", &map);
-  EXPECT_THAT(log(), HasSubstr("KrvCoverCross::MapFieldVals():  Warning: \"field_Ind\" is overflow, ignoring!!\n"));
+  EXPECT_THAT(log(),
+              HasSubstr("KrvCoverCross::MapFieldVals():  Warning: \"field_Ind\" is overflow, ignoring!!\n"));
   EXPECT_EQ(map.get_Field_Name("pair", 2), "");
   EXPECT_FALSE(stopped());
 

@@ -198,10 +198,8 @@ TEST_F(FieldMapTest, HostileLinesLoadWithoutThrowingAndKeepOnlyWhatTheyClearlyNa
        "@S\n$\n$ \n$\t\n$x name\n$5\n$5 \n$5\t\n$ 6 spaced\n$\t7\tt  u\n$08 eight\n$9x y\n$10name\n$$11 x\n",
        "@[S] $6[spaced] $7[t  u] $8[eight];"},
       {"carriage returns ending a line are its line end; inside a name they stay",
-       "@S\r\n$0 f\r\r\n1 one \r\n2 a\r\rb\r\n3 x\r \r\n4 \r\r\n",
-       "@[S] $0[f] 1[one] 2[a\r\rb] 3[x];"},
-      {"lines before the first structure and blank lines",
-       "5 v\n$1 f\n \t\n\n@S\n\n$1 g\n", "@[S] $1[g];"},
+       "@S\r\n$0 f\r\r\n1 one \r\n2 a\r\rb\r\n3 x\r \r\n4 \r\r\n", "@[S] $0[f] 1[one] 2[a\r\rb] 3[x];"},
+      {"lines before the first structure and blank lines", "5 v\n$1 f\n \t\n\n@S\n\n$1 g\n", "@[S] $1[g];"},
   };
   for (const Hostile_Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -225,7 +223,8 @@ TEST_F(FieldMapTest, NamesSurviveASaveAndLoadExactlyWhereTheLineFormatAllows) {
       {"runs of blanks and trailing blanks", "a  b  ", "a  b  "},
       {"tabs", "a\tb\t", "a\tb\t"},
       {"carriage returns inside", "a\rb\r c", "a\rb\r c"},
-      {"non-ASCII and invalid UTF-8 bytes", "gr\xc3\xbcn \xe2\x82\xac \xff\xfe\x01", "gr\xc3\xbcn \xe2\x82\xac \xff\xfe\x01"},
+      {"non-ASCII and invalid UTF-8 bytes", "gr\xc3\xbcn \xe2\x82\xac \xff\xfe\x01",
+       "gr\xc3\xbcn \xe2\x82\xac \xff\xfe\x01"},
       {"a line break is written as a blank", "line\nbreak", "line break"},
       {"leading blanks: a name starts at its first word", " \tlead", "lead"},
       {"a trailing carriage return reads as a CRLF line end", "cr\r", "cr"},
@@ -284,7 +283,8 @@ TEST_F(FieldMapTest, AMapThatIsNoRegularFileIsReportedAtOnce) {
     });
     EXPECT_TRUE(child.finished);
     EXPECT_EQ(child.exit_Code, 0);
-    EXPECT_EQ(child.console, "KRV: Error ***: can't read the field-name map d/field_map: it is not a regular file\n");
+    EXPECT_EQ(child.console,
+              "KRV: Error ***: can't read the field-name map d/field_map: it is not a regular file\n");
   }
 }
 

@@ -22,7 +22,8 @@ struct Delivery {
   void* instance;
   uint64_t time;
   bool operator==(const Delivery& o) const {
-    return routine == o.routine && data == o.data && reason == o.reason && instance == o.instance && time == o.time;
+    return routine == o.routine && data == o.data && reason == o.reason && instance == o.instance &&
+           time == o.time;
   }
 };
 
@@ -42,7 +43,8 @@ PLI_INT32 miscRoutine(PLI_INT32 data, PLI_INT32 reason) { return note('m', data,
 
 }  // namespace
 
-s_tfcell veriusertfs[] = {  // C linkage from KrvPli.h
+s_tfcell veriusertfs[] = {
+    // C linkage from KrvPli.h
     {usertask, 7, checkRoutine, nullptr, callRoutine, miscRoutine, "$krv", 0, nullptr, nullptr, {}},
     {usertask, 8, checkRoutine, nullptr, nullptr, nullptr, "$krv_Memory", 0, nullptr, nullptr, {}},
     {0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, {}},
@@ -79,8 +81,8 @@ std::function<void()> onChange;
 
 PLI_INT32 watch(p_vc_record r) {
   EXPECT_EQ(r->vc_reason, logic_value_change);
-  uint64_t t = (static_cast<uint64_t>(static_cast<uint32_t>(r->vc_hightime)) << 32) |
-               static_cast<uint32_t>(r->vc_lowtime);
+  uint64_t t =
+      (static_cast<uint64_t>(static_cast<uint32_t>(r->vc_hightime)) << 32) | static_cast<uint32_t>(r->vc_lowtime);
   changes.push_back({r->user_data, r->out_value.logic_value, t});
   if (onChange) onChange();
   return 1;
@@ -121,9 +123,8 @@ TEST_F(SimDoubleTest, StartRoutesEachReasonToItsRoutineWithTheInstance) {
   sim.finish();
   // $krv_Memory has no calltf nor misctf: those deliveries are skipped.
   std::vector<Delivery> expected = {
-      {'c', 7, reason_checktf, krv, 0},       {'c', 8, reason_checktf, mem, 0},
-      {'m', 7, reason_endofcompile, krv, 0},  {'k', 7, reason_calltf, krv, 0},
-      {'m', 7, reason_restart, krv, 0},       {'m', 7, reason_interactive, krv, 0},
+      {'c', 7, reason_checktf, krv, 0}, {'c', 8, reason_checktf, mem, 0}, {'m', 7, reason_endofcompile, krv, 0},
+      {'k', 7, reason_calltf, krv, 0},  {'m', 7, reason_restart, krv, 0}, {'m', 7, reason_interactive, krv, 0},
       {'m', 7, reason_finish, krv, 0},
   };
   EXPECT_EQ(rec.seen, expected);
@@ -471,7 +472,7 @@ TEST_P(SimDoubleForceTest, ForceHoldsAgainstAssignmentsUntilRelease) {
   acc_vcl_add(sim.objectHandle("top.s"), watch, nullptr, vcl_verilog_logic);
   EXPECT_EQ(setVector("top.s", {{3, 0}}, accForceFlag), 0);
   EXPECT_TRUE(sim.forced("top.s"));
-  sim.setValue("top.s", "10");                          // underlying only
+  sim.setValue("top.s", "10");                             // underlying only
   EXPECT_EQ(setVector("top.s", {{0, 0}}, accNoDelay), 0);  // so is this
   sim.setValue("top.s", "10");
   EXPECT_EQ(sim.bits("top.s"), "11");
@@ -527,7 +528,7 @@ TEST_F(SimDoubleTest, TestSideValuesAreChecked) {
 namespace {
 struct MemoryCase {
   int width;
-  std::string bits;  // word 1
+  std::string bits;                  // word 1
   std::vector<unsigned> aval, bval;  // its image bytes
 };
 
@@ -577,19 +578,22 @@ TEST_P(SimDoubleMemoryTest, ImageLayoutRoundTrip) {
   EXPECT_EQ(sim.word("top.m", 2), c.bits);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Widths, SimDoubleMemoryTest,
-    ::testing::Values(
-        MemoryCase{1, "x", {0x01}, {0x01}},
-        MemoryCase{8, "1010z101", {0xA5}, {0x08}},
-        // 0x1_12345678 with bit 32 z: the last chunk is one byte.
-        MemoryCase{33, "z00010010001101000101011001111000", {0x12, 0x34, 0x56, 0x78, 0x00}, {0, 0, 0, 0, 0x01}},
-        // 0x2A_89ABCDEF_01234567: chunks of 4, 4 and 1 bytes.
-        MemoryCase{70,
-                   "101010" "10001001101010111100110111101111" "00000001001000110100010101100111",
-                   {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x2A},
-                   {0, 0, 0, 0, 0, 0, 0, 0, 0}}),
-    [](const auto& info) { return "width" + std::to_string(info.param.width); });
+INSTANTIATE_TEST_SUITE_P(Widths, SimDoubleMemoryTest,
+                         ::testing::Values(MemoryCase{1, "x", {0x01}, {0x01}},
+                                           MemoryCase{8, "1010z101", {0xA5}, {0x08}},
+                                           // 0x1_12345678 with bit 32 z: the last chunk is one byte.
+                                           MemoryCase{33,
+                                                      "z00010010001101000101011001111000",
+                                                      {0x12, 0x34, 0x56, 0x78, 0x00},
+                                                      {0, 0, 0, 0, 0x01}},
+                                           // 0x2A_89ABCDEF_01234567: chunks of 4, 4 and 1 bytes.
+                                           MemoryCase{70,
+                                                      "101010"
+                                                      "10001001101010111100110111101111"
+                                                      "00000001001000110100010101100111",
+                                                      {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x2A},
+                                                      {0, 0, 0, 0, 0, 0, 0, 0, 0}}),
+                         [](const auto& info) { return "width" + std::to_string(info.param.width); });
 
 TEST_F(SimDoubleTest, NodeInfoRefusesWhatIsNotAMemoryArgument) {
   sim.addMemory("top.m", 2, 8);

@@ -15,7 +15,9 @@ class WidthsBench : public KrvBase {
  private:
   static constexpr uint32_t widths[] = {1, 31, 32, 33, 64, 65, 128};
 
-  static std::string name(const char* kind, uint32_t width) { return "widths_tb." + std::string(kind) + std::to_string(width); }
+  static std::string name(const char* kind, uint32_t width) {
+    return "widths_tb." + std::string(kind) + std::to_string(width);
+  }
 
   void run() {
     wait(uint64_t(1));

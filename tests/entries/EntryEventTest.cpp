@@ -26,7 +26,8 @@ using testing::Not;
 namespace {
 
 const std::string triggers = "EXT_ENUM_LIST: \"at_Posedge,at_Negedge,at_Change,at_Value,at_Not_Value\"\n";
-const std::string sig_Usage = "SIG:   entry_Name sig_Path sig_Name\nsig_Name could be define path could be define or empty\n";
+const std::string sig_Usage =
+    "SIG:   entry_Name sig_Path sig_Name\nsig_Name could be define path could be define or empty\n";
 const std::string event_Usage =
     "KRV_EVENT        key        sig       trigger\n"
     "\t              trigger = {at_Posedge,at_Negedge,at_Change,at_Value,at_Not_Value}\n";
@@ -41,7 +42,8 @@ std::string miss_Line(const std::string& word, const std::string& name) {
 // The error block of a cross cover's init.
 std::string cover_Block(const std::string& name, const std::string& message) {
   return "Error ***: at KrvCoverCross object: \n" + std::string(34, '-') + "\n\nThe error is :\n" + message +
-         "\n\nerror occure at method init\nKrvCoverCross parameters:\nname: " + name + "\ntime is 0\nstop simulation\n";
+         "\n\nerror occure at method init\nKrvCoverCross parameters:\nname: " + name +
+         "\ntime is 0\nstop simulation\n";
 }
 
 KrvFastList<uint32_t> pt(std::initializer_list<uint32_t> values) {
@@ -69,7 +71,7 @@ class EntryEventTest : public EntryTest {
   void SetUp() override {
     KrvSimTest::SetUp();
     sim().addModule("tb", "tb", "tb.v", 1);
-    const std::pair<const char*, int> regs[] = {{"tb.clk", 1}, {"tb.r0", 2}, {"tb.r1", 2}, {"tb.u.x", 1},
+    const std::pair<const char*, int> regs[] = {{"tb.clk", 1}, {"tb.r0", 2}, {"tb.r1", 2},   {"tb.u.x", 1},
                                                 {"tb.v.y", 3}, {"tb.s", 4},  {"tb.wide", 32}};
     for (const auto& [name, width] : regs) sim().addReg(name, width);
     sim().setValue("tb.clk", uint64_t(0));
@@ -77,7 +79,8 @@ class EntryEventTest : public EntryTest {
   // Starts the simulation with a bench that reads "START:" + the trigger
   // words, S_CLOCK on tb.clk and REGS over tb.r0, tb.r1 + the lines.
   void start_With(const std::string& lines, const std::function<void()>& after = nullptr) {
-    write_File("events.txt", "START:\n" + triggers + "SIG: S_CLOCK tb. clk\nSIG_ARR: REGS tb.r 0 1 \"\"\n" + lines);
+    write_File("events.txt",
+               "START:\n" + triggers + "SIG: S_CLOCK tb. clk\nSIG_ARR: REGS tb.r 0 1 \"\"\n" + lines);
     krv_Test_Bench = [this, after](int, char**) {
       read_Clean = Read_Ext_File("events.txt");
       if (after) after();
@@ -182,7 +185,7 @@ TEST_F(EntryEventTest, TheSignalNameKeyIsLookedUpListFirstAndEveryFormSamplesIts
       {"SIG: K tb. s\n", {""}, {15}, {9}},
       {"STR: K \"tb.v.y\"\n", {"tb.v"}, {7}, {5}},
       {"STR_LIST: K \"tb.s\"\nSIG: K tb. u.x\n", {"tb"}, {15}, {9}},  // the list wins
-      {"STR: K \"REGS\"\n", {"tb", "tb"}, {3, 3}, {2, 1}},           // the text is the key
+      {"STR: K \"REGS\"\n", {"tb", "tb"}, {3, 3}, {2, 1}},            // the text is the key
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -234,8 +237,10 @@ TEST_F(EntryEventTest, ASecondCoverOfOneNameIsRefusedAndTheFirstKeepsSampling) {
       "SIG: ONE tb. s\n"
       "KRV_COVERAGE: COV ONE EV\n");
   EXPECT_FALSE(read_Clean);
-  EXPECT_THAT(log(), HasSubstr(cover_Block("COV", "cover name COV exists all ready can't create another one of this name") +
-                               stop_Path_Text()));
+  EXPECT_THAT(
+      log(),
+      HasSubstr(cover_Block("COV", "cover name COV exists all ready can't create another one of this name") +
+                stop_Path_Text()));
   KrvCoverCrossAuto* cover = GetCoverage("COV");
   ASSERT_NE(cover, nullptr);
   EXPECT_EQ(cover->get_Items(), 2u);
@@ -262,8 +267,8 @@ TEST_F(EntryEventTest, GettersFindExactAndIndexedKeysAndReportMisses) {
   EXPECT_EQ(GetCoverage("COV", 9), cover);
   EXPECT_EQ(GetCoverage(std::string("COV"), 3), third);
 
-  const std::pair<const char*, uint32_t> present[] = {{"EV", ext_No_Index}, {"EV", 2}, {"COV", ext_No_Index},
-                                                      {"COV", 3}};
+  const std::pair<const char*, uint32_t> present[] = {
+      {"EV", ext_No_Index}, {"EV", 2}, {"COV", ext_No_Index}, {"COV", 3}};
   for (const auto& [name, index] : present) {
     const bool is_Event = std::string(name) == "EV";
     EXPECT_TRUE(Is_Entry_Exist(name, is_Event ? ext_Kind_Event : ext_Kind_Coverage, index)) << name << index;
@@ -295,7 +300,8 @@ TEST_F(EntryEventTest, GettersFindExactAndIndexedKeysAndReportMisses) {
   EXPECT_EQ(missing.get_Cb(), nullptr);
   EXPECT_EQ(missing.get_Edge(), uint32_t(at_Change));
   EXPECT_EQ(log_Since_Mark(), entry_Block("Error ***: entry NONE does not exist at ", event_Usage));
-  for (KrvCoverCrossAuto* miss : {GetCoverage("NONE", 4), GetCoverage(std::string("NONE"))}) EXPECT_EQ(miss, nullptr);
+  for (KrvCoverCrossAuto* miss : {GetCoverage("NONE", 4), GetCoverage(std::string("NONE"))})
+    EXPECT_EQ(miss, nullptr);
   EXPECT_THAT(log_Since_Mark(), HasSubstr(entry_Block("Error ***: entry NONE does not exist at ", event_Usage) +
                                           entry_Block("Error ***: entry NONE does not exist at ", cover_Usage) +
                                           entry_Block("Error ***: entry NONE does not exist at ", cover_Usage)));
@@ -310,9 +316,10 @@ TEST_F(EntryEventTest, BadLinesAreReportedAndStoreNothing) {
   };
   const std::string bad_Word = "KRV_EVENT: BAD S_CLOCK at_Sometimes";
   const Case cases[] = {
-      {"KRV_EVENT: BAD S_NONE at_Posedge\n",
-       entry_Block("Error ***: entry S_NONE does not exist at ", sig_Usage), ext_Kind_Event, "BAD"},
-      {bad_Word + "\n", field_Block(2, "ext_Numeral", bad_Word, 6), ext_Kind_Event, "BAD"},  // after 5 set-up lines
+      {"KRV_EVENT: BAD S_NONE at_Posedge\n", entry_Block("Error ***: entry S_NONE does not exist at ", sig_Usage),
+       ext_Kind_Event, "BAD"},
+      {bad_Word + "\n", field_Block(2, "ext_Numeral", bad_Word, 6), ext_Kind_Event,
+       "BAD"},  // after 5 set-up lines
       {"NUMBER: at_Edge 5\nKRV_EVENT: BAD S_CLOCK at_Edge\n",
        entry_Block("trigger at_Edge is 5, it should be from 0 to 4 (at_Posedge to at_Not_Value)", event_Usage),
        ext_Kind_Event, "BAD"},
@@ -335,7 +342,8 @@ TEST_F(EntryEventTest, BadLinesAreReportedAndStoreNothing) {
        ext_Kind_Coverage, "BAD"},
       // Every 32-bit value is a bin of its own: more than a cover counts.
       {"SIG: W tb. wide\nKRV_COVERAGE: BAD W EV\n",
-       cover_Block("BAD", "number of bins 4294967296 is more than a cover can count (4294967295)") + stop_Path_Text(),
+       cover_Block("BAD", "number of bins 4294967296 is more than a cover can count (4294967295)") +
+           stop_Path_Text(),
        ext_Kind_Coverage, "BAD"},
       {"STR_LIST: EMPTY \"\"\nKRV_COVERAGE: BAD EMPTY EV\n",
        cover_Block("BAD", "list parameter of cover is of size 0") + stop_Path_Text(), ext_Kind_Coverage, "BAD"},

@@ -32,7 +32,8 @@ const std::string q = "\"";
 const std::string percent_Usage =
     "GPERCENT: entry_Name generation_List  percent_List\ngeneration_List size must be as percent_List size\n";
 const std::string quantity_Usage =
-    "GQUANTITY: entry_Name bit_Size generation_List  quantity_List\ngeneration_List size must be as quantity size\n";
+    "GQUANTITY: entry_Name bit_Size generation_List  quantity_List\ngeneration_List size must be as quantity "
+    "size\n";
 const std::string generator_Usage =
     "GENERATOR: this entry is virtual, Use it at your code to get generation\n"
     "because there are many kind of gen entry, to prevent disarray\n";
@@ -64,59 +65,116 @@ std::string gen_Block(const std::string& message, uint32_t size, uint32_t type) 
 struct KeywordCase {
   const char* line;
   const char* name;
-  bool is_Double;                              // compared by gen_Double
-  std::function<KrvGen*()> reference;          // the generator the line should build
-  std::function<bool(double)> in_Set;          // every value drawn
-  std::vector<double> first;                   // the first values, when fixed
+  bool is_Double;                      // compared by gen_Double
+  std::function<KrvGen*()> reference;  // the generator the line should build
+  std::function<bool(double)> in_Set;  // every value drawn
+  std::vector<double> first;           // the first values, when fixed
 };
 
 TEST_F(EntryTest, EachGeneratorKeywordBuildsItsGeneratorUnderItsName) {
   const KeywordCase cases[] = {
-      {"GC: C 8 0x1F5", "C", false, [] { return new KrvGenConst(8, 0x1F5); }, [](double v) { return v == 0x1F5; },
+      {"GC: C 8 0x1F5",
+       "C",
+       false,
+       [] { return new KrvGenConst(8, 0x1F5); },
+       [](double v) { return v == 0x1F5; },
        {0x1F5, 0x1F5}},
-      {"GR: R 8 10 20", "R", false, [] { return new KrvGenInRange(8, 10, 20); },
-       [](double v) { return v >= 10 && v <= 20; }, {}},
-      {"GR: DOWN 8 20 10", "DOWN", false, [] { return new KrvGenInRange(8, 10, 20); },
-       [](double v) { return v >= 10 && v <= 20; }, {}},
-      {"GS: S 8 3 10 40 20 false", "S", false, [] { return new KrvGenNextStep(8, 3, 10, 40, 20, false); },
-       [](double v) { return v >= 10 && v <= 40; }, {20, 17, 14, 11, 39, 36}},
-      {"GRANGE: IN 8 \"1-3,7\" true", "IN", false, [] { return new KrvGenInRangeList(8, "1-3,7"); },
-       [](double v) { return (v >= 1 && v <= 3) || v == 7; }, {}},
-      {"GRANGE: OUT 8 \"0-250\" false", "OUT", false, [] { return new KrvGenNotInRangeList(8, "0-250"); },
-       [](double v) { return v >= 251 && v <= 255; }, {}},
-      {"GRANGEO: UP 8 \"5-6,9\" true", "UP", false, [] { return new krv_Gen_In_Range_Order(8, "5-6,9", true); },
-       [](double v) { return v == 5 || v == 6 || v == 9; }, {5, 6, 9, 5, 6, 9}},
-      {"GRANGEO: DN 8 \"5-6,9\" false", "DN", false,
+      {"GR: R 8 10 20",
+       "R",
+       false,
+       [] { return new KrvGenInRange(8, 10, 20); },
+       [](double v) { return v >= 10 && v <= 20; },
+       {}},
+      {"GR: DOWN 8 20 10",
+       "DOWN",
+       false,
+       [] { return new KrvGenInRange(8, 10, 20); },
+       [](double v) { return v >= 10 && v <= 20; },
+       {}},
+      {"GS: S 8 3 10 40 20 false",
+       "S",
+       false,
+       [] { return new KrvGenNextStep(8, 3, 10, 40, 20, false); },
+       [](double v) { return v >= 10 && v <= 40; },
+       {20, 17, 14, 11, 39, 36}},
+      {"GRANGE: IN 8 \"1-3,7\" true",
+       "IN",
+       false,
+       [] { return new KrvGenInRangeList(8, "1-3,7"); },
+       [](double v) { return (v >= 1 && v <= 3) || v == 7; },
+       {}},
+      {"GRANGE: OUT 8 \"0-250\" false",
+       "OUT",
+       false,
+       [] { return new KrvGenNotInRangeList(8, "0-250"); },
+       [](double v) { return v >= 251 && v <= 255; },
+       {}},
+      {"GRANGEO: UP 8 \"5-6,9\" true",
+       "UP",
+       false,
+       [] { return new krv_Gen_In_Range_Order(8, "5-6,9", true); },
+       [](double v) { return v == 5 || v == 6 || v == 9; },
+       {5, 6, 9, 5, 6, 9}},
+      {"GRANGEO: DN 8 \"5-6,9\" false",
+       "DN",
+       false,
        [] { return new krv_Gen_In_Range_Order(8, "5-6,9", false); },
-       [](double v) { return v == 5 || v == 6 || v == 9; }, {9, 6, 5, 9, 6, 5}},
+       [](double v) { return v == 5 || v == 6 || v == 9; },
+       {9, 6, 5, 9, 6, 5}},
       {"GCD: CD 2.5", "CD", true, [] { return new KrvGenConstD(2.5); }, [](double v) { return v == 2.5; }, {2.5}},
-      {"GRD: RD 1.5 2.5", "RD", true, [] { return new KrvGenInRangeD(1.5, 2.5); },
-       [](double v) { return v >= 1.5 && v < 2.5; }, {}},
-      {"GRLD: RLD \"1-2,5-6\"", "RLD", true, [] { return new KrvGenInRangeListD("1-2,5-6"); },
-       [](double v) { return (v >= 1 && v <= 2) || (v >= 5 && v <= 6); }, {}},
-      {"GSD: SD 0 1 0.25 0.5 true", "SD", true, [] { return new KrvGenNextStepD(0, 1, 0.25, 0.5, true); },
-       [](double v) { return v >= 0 && v <= 1; }, {0.5, 0.75, 1.0, 0.25, 0.5}},
-      {"GSEQD: SQ \"1.5,2,3\"", "SQ", true, [] { return new KrvGenSeqD("1.5,2,3"); },
-       [](double v) { return v == 1.5 || v == 2 || v == 3; }, {1.5, 2, 3, 1.5}},
-      {"GFP: FP 4 4 1 3", "FP", false, [] { return new KrvGenFixPoint(4, 4, 1, 3); },
-       [](double v) { return v >= 0x10 && v <= 0x3F; }, {}},
+      {"GRD: RD 1.5 2.5",
+       "RD",
+       true,
+       [] { return new KrvGenInRangeD(1.5, 2.5); },
+       [](double v) { return v >= 1.5 && v < 2.5; },
+       {}},
+      {"GRLD: RLD \"1-2,5-6\"",
+       "RLD",
+       true,
+       [] { return new KrvGenInRangeListD("1-2,5-6"); },
+       [](double v) { return (v >= 1 && v <= 2) || (v >= 5 && v <= 6); },
+       {}},
+      {"GSD: SD 0 1 0.25 0.5 true",
+       "SD",
+       true,
+       [] { return new KrvGenNextStepD(0, 1, 0.25, 0.5, true); },
+       [](double v) { return v >= 0 && v <= 1; },
+       {0.5, 0.75, 1.0, 0.25, 0.5}},
+      {"GSEQD: SQ \"1.5,2,3\"",
+       "SQ",
+       true,
+       [] { return new KrvGenSeqD("1.5,2,3"); },
+       [](double v) { return v == 1.5 || v == 2 || v == 3; },
+       {1.5, 2, 3, 1.5}},
+      {"GFP: FP 4 4 1 3",
+       "FP",
+       false,
+       [] { return new KrvGenFixPoint(4, 4, 1, 3); },
+       [](double v) { return v >= 0x10 && v <= 0x3F; },
+       {}},
       // Combined generators hold the very objects that the registry holds.
-      {"GQUANTITY: Q 8 \"C,K7\" \"2,1\"", "Q", false,
+      {"GQUANTITY: Q 8 \"C,K7\" \"2,1\"",
+       "Q",
+       false,
        [] {
          auto* g = new KrvGenRepeat(8);
          g->add_Gen_Element(GetGenerator("C"), 2);
          g->add_Gen_Element(GetGenerator("K7"), 1);
          return g;
        },
-       [](double v) { return v == 0x1F5 || v == 7; }, {0x1F5, 0x1F5, 7, 0x1F5, 0x1F5, 7}},
-      {"GPERCENT: P 16 \"C,K7\" \"3,0x1\"", "P", false,
+       [](double v) { return v == 0x1F5 || v == 7; },
+       {0x1F5, 0x1F5, 7, 0x1F5, 0x1F5, 7}},
+      {"GPERCENT: P 16 \"C,K7\" \"3,0x1\"",
+       "P",
+       false,
        [] {
          auto* g = new KrvGenWeighted(16);
          g->add_Gen_Element(GetGenerator("C"), 3.0);
          g->add_Gen_Element(GetGenerator("K7"), 1.0);
          return g;
        },
-       [](double v) { return v == 0x1F5 || v == 7; }, {}},
+       [](double v) { return v == 0x1F5 || v == 7; },
+       {}},
   };
   std::string text = "START:\nGC: K7 8 7\n";
   for (const KeywordCase& c : cases) text += std::string(c.line) + "\n";
@@ -162,8 +220,9 @@ TEST_F(EntryTest, GeneratorGetterFormsAndTheVirtualKeyword) {
   EXPECT_FALSE(GetGenerator(out, "G", 5));
   EXPECT_FALSE(GetGenerator(out, "X"));
   EXPECT_EQ(out, GetGenerator("G", 2));
-  EXPECT_EQ(log_Since_Mark(), "***ERROR: Get GENERATOR: Value G Was not found, on time0\n"
-                              "***ERROR: Get GENERATOR: Value X Was not found, on time0\n");
+  EXPECT_EQ(log_Since_Mark(),
+            "***ERROR: Get GENERATOR: Value G Was not found, on time0\n"
+            "***ERROR: Get GENERATOR: Value X Was not found, on time0\n");
   EXPECT_FALSE(krv_Core().stop_Requested);
   set_Mark();
   EXPECT_EQ(GetGenerator("X"), nullptr);
@@ -228,9 +287,10 @@ TEST_F(EntryTest, MemberDeclaredLaterIsMissingAndLeftOut) {
 
 TEST_F(EntryTest, LaterGeneratorReplacesAndCombinedKeepsTheEarlier) {
   set_Mark();
-  ASSERT_TRUE(read("START:\nGC: A 8 1\nGPERCENT: P 8 A 100\nGR: A 8 5 6\n"
-                   // the combined generator's own name as member: the earlier object of that name
-                   "GC: SELF 8 4\nGQUANTITY: SELF 8 SELF 2\n"));
+  ASSERT_TRUE(
+      read("START:\nGC: A 8 1\nGPERCENT: P 8 A 100\nGR: A 8 5 6\n"
+           // the combined generator's own name as member: the earlier object of that name
+           "GC: SELF 8 4\nGQUANTITY: SELF 8 SELF 2\n"));
   EXPECT_THAT(log_Since_Mark(), Not(HasSubstr("Error")));
   for (uint32_t v : draw(*GetGenerator("A"))) EXPECT_TRUE(v == 5 || v == 6) << v;
   EXPECT_EQ(draw(*GetGenerator("P")), std::vector<uint32_t>(draws, 1));
@@ -249,19 +309,23 @@ TEST_F(EntryTest, EachNewKeywordPrintsItsHelpInItsErrorBlock) {
   const UsageCase cases[] = {
       {"GC:", "GC:  entry_Name bit_Size    const_Value\n"},
       {"GR:", "GR:  entry_Name bit_Size from to\n"},
-      {"GS:", "GS:  entry_Name bit_Size step_Size from to start_From asceding(true || false)\n"
-              "GS:  generate next step value\n"},
-      {"GRANGE:", "GRANGE:  entry_Name bit_Size range_List is_In_Range(true || false)\n"
-                  "GRANGE:  generate number in range list\n"},
-      {"GRANGEO:", "GRANGEO:  entry_Name bit_Size range_List is_Up(true || false)\n"
-                   "GRANGEO:  generate number in range list by order up or down\n"},
+      {"GS:",
+       "GS:  entry_Name bit_Size step_Size from to start_From asceding(true || false)\n"
+       "GS:  generate next step value\n"},
+      {"GRANGE:",
+       "GRANGE:  entry_Name bit_Size range_List is_In_Range(true || false)\n"
+       "GRANGE:  generate number in range list\n"},
+      {"GRANGEO:",
+       "GRANGEO:  entry_Name bit_Size range_List is_Up(true || false)\n"
+       "GRANGEO:  generate number in range list by order up or down\n"},
       {"GPERCENT:", percent_Usage},
       {"GQUANTITY:", quantity_Usage},
       {"GCD:", "GCD:  entry_Name constDoubleVal\n"},
       {"GRD:", "GRD:  entry_Name  min max\n"},
       {"GRLD:", "GRLD:  entry_Name StrRangeList \nGRLD:  generate number in range list\n"},
-      {"GSD:", "GSD:  entry_Name min        max        step\t   StartFrom  asceding(true || false)\n"
-               "GSD:  generate next step value\n"},
+      {"GSD:",
+       "GSD:  entry_Name min        max        step\t   StartFrom  asceding(true || false)\n"
+       "GSD:  generate next step value\n"},
       {"GSEQD:", "GSEQD:  entry_Name seq\nGSEQD:  generate next from seq\n"},
       {"GFP:", "GFP:  entry_Name IntBitSize  FractionBitSize min       max\nGFP:  generate Fix point\n"},
       {"GENERATOR:", generator_Usage},
@@ -280,11 +344,21 @@ TEST_F(EntryTest, EachNewKeywordPrintsItsHelpInItsErrorBlock) {
 
 TEST_F(EntryTest, BadGeneratorLinesAreReportedAndNeverCrash) {
   const char* lines[] = {
-      "GC: X1 99 1",                 "GR: X2 40 0 -1",        "GS: X3 8 0 0 0 0 true",
-      "GS: X4 8 300 0 255 9 false",  "GRANGE: X5 8 \"zz\" true", "GRANGE: X6 8 \"0-255\" false",
-      "GRANGEO: X7 8 \"\" true",     "GRD: X8 3 -3",          "GRLD: X9 \"5-1\"",
-      "GSEQD: X10 \"a,b\"",          "GFP: X11 40 40 0 -1",   "GFP: X12 4 4 20 0",
-      "GQUANTITY: X13 8 X1 0",       "GPERCENT: X14 8 X1 0",  "GSD: X15 1 0 0 5 true",
+      "GC: X1 99 1",
+      "GR: X2 40 0 -1",
+      "GS: X3 8 0 0 0 0 true",
+      "GS: X4 8 300 0 255 9 false",
+      "GRANGE: X5 8 \"zz\" true",
+      "GRANGE: X6 8 \"0-255\" false",
+      "GRANGEO: X7 8 \"\" true",
+      "GRD: X8 3 -3",
+      "GRLD: X9 \"5-1\"",
+      "GSEQD: X10 \"a,b\"",
+      "GFP: X11 40 40 0 -1",
+      "GFP: X12 4 4 20 0",
+      "GQUANTITY: X13 8 X1 0",
+      "GPERCENT: X14 8 X1 0",
+      "GSD: X15 1 0 0 5 true",
       "GPERCENT: X16 8 \"\" \"\"",
   };
   std::string text = "START:\n";
@@ -337,7 +411,8 @@ TEST_F(EntryTest, SizesFromTheFileAreCheckedBeforeAnythingIsBuilt) {
   const std::string arr_Usage = "SIG_ARR:   entry_Name sig_Path_Befor_Ind from\t\t\tto\t\t\tSuffix\n";
   const std::string vec_Usage = "BIT_VEC:  entry_Name vec_Size numeral_Hex_Bin_Any_Size\n";
   const SizeCase cases[] = {
-      {"SIG_ARR: S tb.x 0 1048576 _q", "signal array from 0 to 1048576 would hold 1048577 signals, more than 1048576"},
+      {"SIG_ARR: S tb.x 0 1048576 _q",
+       "signal array from 0 to 1048576 would hold 1048577 signals, more than 1048576"},
       {"SIG_ARR: S tb.x -1 0 _q", "signal array from -1 to 0 would hold 4294967296 signals, more than 1048576"},
       {"SIG_ARR: S tb.x 5 -5 _q", "signal array from 5 to -5 would hold 4294967287 signals, more than 1048576"},
       {"BIT_VEC: V 0 1", "vec_Size 0 should be from 1 to 1048576"},
@@ -377,10 +452,11 @@ TEST_F(EntryTest, IntListMacroCycleEndsAndIsReported) {
   EXPECT_EQ(*GetIntList("L"), (std::vector<int>{0, 7, 0, 0}));
   std::string text = log();
   auto cycle = [&](const std::string& element, const std::string& at) {
-    return entry_Block("element no " + element + " leads to a cycle of STR: texts at " + at + ". at ext_List_Of_Int",
-                       usage);
+    return entry_Block(
+        "element no " + element + " leads to a cycle of STR: texts at " + at + ". at ext_List_Of_Int", usage);
   };
-  EXPECT_THAT(text, HasSubstr(cycle("0", "A") + entry_Block("element no 0 is not number. at ext_List_Of_Int", usage)));
+  EXPECT_THAT(text,
+              HasSubstr(cycle("0", "A") + entry_Block("element no 0 is not number. at ext_List_Of_Int", usage)));
   EXPECT_THAT(text, HasSubstr(cycle("2", "5")));
   EXPECT_THAT(text, HasSubstr(cycle("3", "SELF")));
   EXPECT_THAT(text, Not(HasSubstr("element no 1 ")));

@@ -54,12 +54,12 @@ TEST_F(EntryTest, UnknownKindIsFalse) {
 
 struct GetterCase {
   const char* family;
-  std::string usage;                       // the help in the missing-key block
-  std::string word;                        // of the miss line
-  std::function<bool()> value_Present;     // the value form on the present key K
-  std::function<bool()> value_Missing;     // on the missing key M: the default
+  std::string usage;                    // the help in the missing-key block
+  std::string word;                     // of the miss line
+  std::function<bool()> value_Present;  // the value form on the present key K
+  std::function<bool()> value_Missing;  // on the missing key M: the default
   std::function<bool()> out_Present;
-  std::function<bool()> out_Missing;       // false, out unchanged
+  std::function<bool()> out_Missing;  // false, out unchanged
 };
 
 TEST_F(EntryTest, EachGetterFamilyInBothForms) {
@@ -184,7 +184,8 @@ TEST_F(EntryTest, EachGetterFamilyInBothForms) {
     EXPECT_TRUE(c.out_Present());
     set_Mark();
     EXPECT_TRUE(c.out_Missing());
-    EXPECT_EQ(log_Since_Mark(), c.word == "Sig" ? miss_Line("Sig", "M") + miss_Line("Sig", "M") : miss_Line(c.word, "M"));
+    EXPECT_EQ(log_Since_Mark(),
+              c.word == "Sig" ? miss_Line("Sig", "M") + miss_Line("Sig", "M") : miss_Line(c.word, "M"));
     EXPECT_FALSE(krv_Core().stop_Requested);
     set_Mark();
     EXPECT_TRUE(c.value_Missing());
@@ -249,7 +250,8 @@ TEST_F(EntryTest, DebugPrinterGatesOnTheLevel) {
   set_Mark();
   for (int level : {-1, 0, 2, 3, 4}) krv_Debug_Msg("level " + std::to_string(level), level);
   EXPECT_EQ(log_Since_Mark(),
-            "*** KRV DEBUG: level -1 on Time: 0\n*** KRV DEBUG: level 3 on Time: 0\n*** KRV DEBUG: level 4 on Time: 0\n");
+            "*** KRV DEBUG: level -1 on Time: 0\n*** KRV DEBUG: level 3 on Time: 0\n*** KRV DEBUG: level 4 on "
+            "Time: 0\n");
   EXPECT_FALSE(krv_Core().stop_Requested);
 }
 

@@ -110,20 +110,20 @@ TEST_F(EntryTest, CleanReadSucceedsAndStopsNothing) {
 }
 
 TEST_F(EntryTest, LineRulesDecideWhatIsRead) {
-  EXPECT_TRUE(read(
-      "NUMBER: BEFORE 1\n"     // a keyword before START: is ignored silently
-      "STOP:\n"                // and so is STOP:
-      " START:\n"              // START: only in the first column
-      "START:\n"
-      " NUMBER: BLANK 1\n"     // indented with a blank: ignored
-      "\tNUMBER: TAB 2\n"      // indented with a tab: read
-      "// NUMBER: C1 1\n"
-      "a/NUMBER: C2 1\n"       // second character '/'
-      "\n \t \n"
-      "NUMBER: EXTRA 3 more tokens\n"
-      "STOP:\n"
-      "NUMBER: AFTER 4\n"
-      "FOO: after stop is never read\n"));
+  EXPECT_TRUE(
+      read("NUMBER: BEFORE 1\n"  // a keyword before START: is ignored silently
+           "STOP:\n"             // and so is STOP:
+           " START:\n"           // START: only in the first column
+           "START:\n"
+           " NUMBER: BLANK 1\n"  // indented with a blank: ignored
+           "\tNUMBER: TAB 2\n"   // indented with a tab: read
+           "// NUMBER: C1 1\n"
+           "a/NUMBER: C2 1\n"  // second character '/'
+           "\n \t \n"
+           "NUMBER: EXTRA 3 more tokens\n"
+           "STOP:\n"
+           "NUMBER: AFTER 4\n"
+           "FOO: after stop is never read\n"));
   for (const char* name : {"BEFORE", "BLANK", "C1", "C2", "AFTER"})
     EXPECT_FALSE(Is_Entry_Exist(name, ext_Kind_Number)) << name;
   EXPECT_EQ(GetInt("TAB"), 2);
@@ -171,8 +171,9 @@ TEST_F(EntryTest, IncludesNestedTooDeepAreReportedOnce) {
   // f0 includes f1 includes f2 ... each holds one number.
   const int files = 40;
   for (int i = 1; i < files; ++i)
-    write_File("f" + std::to_string(i) + ".txt", "INCLUDE: \"f" + std::to_string(i + 1) + ".txt\"\nSTART:\nNUMBER: N" +
-                                                     std::to_string(i) + " " + std::to_string(i) + "\nSTOP:\n");
+    write_File("f" + std::to_string(i) + ".txt", "INCLUDE: \"f" + std::to_string(i + 1) +
+                                                     ".txt\"\nSTART:\nNUMBER: N" + std::to_string(i) + " " +
+                                                     std::to_string(i) + "\nSTOP:\n");
   EXPECT_FALSE(read("INCLUDE: \"f1.txt\"\nSTART:\nNUMBER: N0 0\nSTOP:\n", "f0.txt"));
   EXPECT_EQ(GetInt("N31"), 31);
   EXPECT_FALSE(Is_Entry_Exist("N32", ext_Kind_Number));
@@ -216,10 +217,12 @@ TEST_F(EntryTest, ALineLongerThan1023CharactersIsOneErrorWithABoundedEcho) {
   EXPECT_THAT(text, HasSubstr("The error is:\nLine longer than 1023 characters, it is not read: 1100 characters\n"
                               "In start_Read() file entries.txt\nLine counter is 3\nCurrent line is: NUMBER: B 8" +
                               std::string(189, ' ') + " ... [900 more characters]\n"));
-  EXPECT_THAT(text, HasSubstr("Line counter is 4\nCurrent line is: " + ys.substr(0, 200) + " ... [4800 more characters]\n"));
+  EXPECT_THAT(text, HasSubstr("Line counter is 4\nCurrent line is: " + ys.substr(0, 200) +
+                              " ... [4800 more characters]\n"));
   EXPECT_LT(text.size(), 12000u);
   const std::string report = read_File("parse_Report.txt");
-  EXPECT_THAT(report, HasSubstr("read line 4 " + ys.substr(0, 200) + " ... [4800 more characters]\nread line 5 //"));
+  EXPECT_THAT(report,
+              HasSubstr("read line 4 " + ys.substr(0, 200) + " ... [4800 more characters]\nread line 5 //"));
   EXPECT_THAT(report, HasSubstr("read line 7 STOP:\n"));
   EXPECT_LT(report.size(), 4000u);
 }
@@ -251,21 +254,23 @@ struct FieldCase {
 
 TEST_F(EntryTest, NumeralFieldForms) {
   const FieldCase cases[] = {
-      {"0x1F", 31},       {"4'b101", 5},           {"2.9", 2},          {"-5", -5},
-      {"RATE", 12},       {"MACRO", 12},           {"LIST_B", 1},       {"4294967297", 1},
-      {"1e40", INT32_MAX}, {"-1e40", INT32_MIN},   {"1e400", INT32_MAX}, {"-1e400", INT32_MIN},
+      {"0x1F", 31},        {"4'b101", 5},        {"2.9", 2},           {"-5", -5},
+      {"RATE", 12},        {"MACRO", 12},        {"LIST_B", 1},        {"4294967297", 1},
+      {"1e40", INT32_MAX}, {"-1e40", INT32_MIN}, {"1e400", INT32_MAX}, {"-1e400", INT32_MIN},
   };
   std::string text = "START:\nNUMBER: RATE 12\nSTR: MACRO 0xC\nEXT_ENUM_LIST: \"LIST_A,LIST_B\"\n";
   for (size_t i = 0; i < std::size(cases); ++i)
     text += "NUMBER: N" + std::to_string(i) + " " + cases[i].token + "\n";
   EXPECT_TRUE(read(text));
-  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(GetInt("N" + std::to_string(i)), cases[i].number) << cases[i].token;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(GetInt("N" + std::to_string(i)), cases[i].number) << cases[i].token;
 }
 
 TEST_F(EntryTest, MacrosReplaceOnceAndNeverTheName) {
   // NAME_M names the text "5" but is no number; a STR: text naming a number is not followed.
-  EXPECT_FALSE(read("START:\nNUMBER: FIVE 5\nSTR: NAME_M 5\nSTR: TO_FIVE FIVE\nNUMBER: NAME_M 7\n"
-                    "NUMBER: VIA TO_FIVE\nSTR: TOP tb.dut.\nSTR: PATH TOP\nSTR: A B\nSTR: B text\nSTR: CHAIN A\n"));
+  EXPECT_FALSE(
+      read("START:\nNUMBER: FIVE 5\nSTR: NAME_M 5\nSTR: TO_FIVE FIVE\nNUMBER: NAME_M 7\n"
+           "NUMBER: VIA TO_FIVE\nSTR: TOP tb.dut.\nSTR: PATH TOP\nSTR: A B\nSTR: B text\nSTR: CHAIN A\n"));
   EXPECT_EQ(GetInt("NAME_M"), 7);
   EXPECT_FALSE(Is_Entry_Exist("VIA", ext_Kind_Number));
   EXPECT_THAT(log(), HasSubstr(field_Block(1, "ext_Numeral", "NUMBER: VIA TO_FIVE", 6)));

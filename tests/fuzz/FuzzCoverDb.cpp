@@ -82,7 +82,6 @@ void lay_Out(const uint8_t* data, size_t size) {
   write_Part("Test2", data, size);
 }
 
-
 void run_Covers() {
   Single single;
   single.init("a", KrvEvent(), 0, 7, true);

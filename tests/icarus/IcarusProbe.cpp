@@ -26,12 +26,12 @@ void say(const char* fmt, ...) {
   std::fflush(stdout);
 }
 
-#define CHECK(cond, ...)                                   \
-  do {                                                     \
-    if (!(cond)) {                                         \
+#define CHECK(cond, ...)                                         \
+  do {                                                           \
+    if (!(cond)) {                                               \
       std::printf("FAIL %s:%d %s: ", __FILE__, __LINE__, #cond); \
-      say(__VA_ARGS__);                                    \
-    }                                                      \
+      say(__VA_ARGS__);                                          \
+    }                                                            \
   } while (0)
 
 // What the probe remembers between reasons.
@@ -77,7 +77,8 @@ std::string text_Of(const Vec& v) {
   std::string s;
   char group[32];
   for (size_t i = v.size(); i-- > 0;) {
-    std::snprintf(group, sizeof group, " %08x/%08x", static_cast<unsigned>(v[i].aval), static_cast<unsigned>(v[i].bval));
+    std::snprintf(group, sizeof group, " %08x/%08x", static_cast<unsigned>(v[i].aval),
+                  static_cast<unsigned>(v[i].bval));
     s += group;
   }
   return s;
@@ -117,7 +118,10 @@ void objects_Group() {
   CHECK(acc_handle_object("r32") == r32, "relative r32 differs");
   CHECK(acc_handle_object("top.nope") == nullptr, "missing name found");
   CHECK(acc_handle_object("") == nullptr, "empty name found");
-  struct Kind { const char* name; PLI_INT32 type, size, msb, lsb; };
+  struct Kind {
+    const char* name;
+    PLI_INT32 type, size, msb, lsb;
+  };
   const Kind kinds[] = {
       {"top.r1", accReg, 1, 0, 0},         {"top.r70", accReg, 70, 69, 0},
       {"top.asc", accReg, 8, 0, 7},        {"top.w8", accNet, 8, 7, 0},
@@ -147,7 +151,8 @@ void objects_Group() {
     s_location loc{};
     CHECK(acc_fetch_location(&loc, acc_handle_object(name)) == 1, "location of %s", name);
     const char* file = loc.filename ? loc.filename : "(null)";
-    say("EV location of %s: %s line %d", name, std::strstr(file, "probe_top.v") ? "probe_top.v" : file, loc.line_no);
+    say("EV location of %s: %s line %d", name, std::strstr(file, "probe_top.v") ? "probe_top.v" : file,
+        loc.line_no);
   }
   CHECK(acc_handle_parent(acc_handle_object("top.u_sub.x")) == sub, "parent of x");
   CHECK(acc_handle_parent(sub) == acc_handle_object("top"), "parent of u_sub");
@@ -187,12 +192,17 @@ void params_Group() {
 void values_Group() {
   expect_Value("top.r70", {{0x01234567, 0}, {int32_t(0xdeadbeef), 0}, {0x2a, 0x30}});
   // Written with garbage above the width: what comes back is masked to it.
-  struct Case { const char* name; Vec written, read; };
+  struct Case {
+    const char* name;
+    Vec written, read;
+  };
   const Case cases[] = {
       {"top.r1", {{-2, -1}}, {{0, 1}}},
       {"top.r32", {{int32_t(0x80000001), 3}}, {{int32_t(0x80000001), 3}}},
       {"top.r33", {{int32_t(0xcafef00d), 0}, {-1, 1}}, {{int32_t(0xcafef00d), 0}, {1, 1}}},
-      {"top.r70", {{0x11111111, 0}, {0x22222222, 0xf}, {0x3f, 0x20}}, {{0x11111111, 0}, {0x22222222, 0xf}, {0x3f, 0x20}}},
+      {"top.r70",
+       {{0x11111111, 0}, {0x22222222, 0xf}, {0x3f, 0x20}},
+       {{0x11111111, 0}, {0x22222222, 0xf}, {0x3f, 0x20}}},
   };
   for (const Case& c : cases) {
     CHECK(put(c.name, c.written, accNoDelay) == 0, "write %s", c.name);
@@ -243,13 +253,19 @@ void bad_Calls_Group() {
       {"acc_fetch_value null", [&] { return acc_fetch_value(nullptr, "%%", &vector_value) == nullptr; }},
       {"acc_fetch_value %b", [&] { return acc_fetch_value(r32, "%b", &vector_value) == nullptr; }},
       {"acc_fetch_value scalar record", [&] { return acc_fetch_value(r32, "%%", &scalar_value) == nullptr; }},
-      {"acc_fetch_value module", [&] { return acc_fetch_value(acc_handle_object("top"), "%%", &vector_value) == nullptr; }},
+      {"acc_fetch_value module",
+       [&] { return acc_fetch_value(acc_handle_object("top"), "%%", &vector_value) == nullptr; }},
       {"acc_set_value null", [&] { return acc_set_value(nullptr, &vector_value, nullptr) == 1; }},
       {"acc_set_value bad model", [&] { return acc_set_value(r32, &vector_value, &bad_model) == 1; }},
-      {"acc_set_value parameter", [&] { return acc_set_value(acc_handle_object("top.IP"), &vector_value, nullptr) == 1; }},
+      {"acc_set_value parameter",
+       [&] { return acc_set_value(acc_handle_object("top.IP"), &vector_value, nullptr) == 1; }},
       {"acc_fetch_paramval reg", [&] { return acc_fetch_paramval(r32) == 0; }},
       {"acc_fetch_paramtype null", [] { return acc_fetch_paramtype(nullptr) == 0; }},
-      {"acc_vcl_add module", [] { acc_vcl_add(acc_handle_object("top"), vc_Log, nullptr, vcl_verilog_logic); return true; }},
+      {"acc_vcl_add module",
+       [] {
+         acc_vcl_add(acc_handle_object("top"), vc_Log, nullptr, vcl_verilog_logic);
+         return true;
+       }},
       {"acc_handle_object null", [] { return acc_handle_object(nullptr) == nullptr; }},
       {"acc_handle_tfarg 99", [] { return acc_handle_tfarg(99) == nullptr; }},
       {"tf_igetlongtime null", [&] { return tf_igetlongtime(&high, nullptr) == 0 && high == 0; }},
@@ -341,8 +357,8 @@ PLI_INT32 probe_Main_Call(PLI_INT32 data, PLI_INT32 reason) {
   CHECK(acc_handle_tfarg(1) == acc_handle_object("top.r70"), "argument r70 differs from its name's handle");
   CHECK(*static_cast<int*>(tf_getworkarea()) == 1, "work area of main");
   say("EV %s reason %d at %s unit %d precision %d nump %d arg1 %s arg2 %s", task_Name(data), reason,
-      time_Of(self).c_str(), tf_gettimeunit(), tf_gettimeprecision(), tf_nump(), acc_fetch_fullname(acc_handle_tfarg(1)),
-      acc_fetch_fullname(acc_handle_tfarg(2)));
+      time_Of(self).c_str(), tf_gettimeunit(), tf_gettimeprecision(), tf_nump(),
+      acc_fetch_fullname(acc_handle_tfarg(1)), acc_fetch_fullname(acc_handle_tfarg(2)));
   objects_Group();
   params_Group();
   values_Group();

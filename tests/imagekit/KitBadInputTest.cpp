@@ -63,32 +63,104 @@ struct Bad {
 
 const Bad kBad[] = {
     {"BMP header cut", KitFormat::kBmp, [] { return Bytes{'B', 'M', 0, 0, 0, 0, 0}; }, "bitmap file header"},
-    {"BMP info header cut", KitFormat::kBmp, [] { return Cut(Bmp(2, 2, 24, 0, 0, Bytes(16)), 40); }, "truncated bitmap header"},
+    {"BMP info header cut", KitFormat::kBmp, [] { return Cut(Bmp(2, 2, 24, 0, 0, Bytes(16)), 40); },
+     "truncated bitmap header"},
     {"BMP width 0", KitFormat::kBmp, [] { return Bmp(0, 2, 24, 0, 0, Bytes(8)); }, "bad picture size"},
-    {"BMP of 2^32 pixels", KitFormat::kBmp, [] { return Bmp(0x10000, 0x10000, 8, 0, 2, Bytes(16)); }, "bad picture size"},
-    {"BMP top-down of 2^32 pixels", KitFormat::kBmp, [] { return Bmp(0x10000, -0x10000, 8, 0, 2, Bytes(16)); }, "bad picture size"},
-    {"BMP sizes overflow", KitFormat::kBmp, [] { return Bmp(0x7FFFFFFF, 0x7FFFFFFF, 32, 0, 0, Bytes(64)); }, "bad picture size"},
-    {"BMP height INT_MIN", KitFormat::kBmp, [] { return Bmp(1, INT32_MIN, 24, 0, 0, Bytes(64)); }, "truncated pixel data"},
+    {"BMP of 2^32 pixels", KitFormat::kBmp, [] { return Bmp(0x10000, 0x10000, 8, 0, 2, Bytes(16)); },
+     "bad picture size"},
+    {"BMP top-down of 2^32 pixels", KitFormat::kBmp, [] { return Bmp(0x10000, -0x10000, 8, 0, 2, Bytes(16)); },
+     "bad picture size"},
+    {"BMP sizes overflow", KitFormat::kBmp, [] { return Bmp(0x7FFFFFFF, 0x7FFFFFFF, 32, 0, 0, Bytes(64)); },
+     "bad picture size"},
+    {"BMP height INT_MIN", KitFormat::kBmp, [] { return Bmp(1, INT32_MIN, 24, 0, 0, Bytes(64)); },
+     "truncated pixel data"},
     {"BMP 2 bits", KitFormat::kBmp, [] { return Bmp(2, 2, 2, 0, 4, Bytes(8)); }, "unsupported depth"},
-    {"BMP compression 4", KitFormat::kBmp, [] { return Bmp(2, 2, 24, 4, 0, Bytes(16)); }, "unsupported compression"},
+    {"BMP compression 4", KitFormat::kBmp, [] { return Bmp(2, 2, 24, 4, 0, Bytes(16)); },
+     "unsupported compression"},
     {"BMP pixels cut", KitFormat::kBmp, [] { return Bmp(4, 4, 24, 0, 0, Bytes(47)); }, "truncated pixel data"},
-    {"BMP huge, little data", KitFormat::kBmp, [] { return Bmp(16383, 16383, 24, 0, 0, Bytes(100)); }, "truncated pixel data"},
-    {"BMP data offset past the end", KitFormat::kBmp, [] { Bytes b = Bmp(1, 1, 24, 0, 0, Bytes(4)); Put32(b, 10, 9999); return b; }, "truncated pixel data"},
-    {"BMP palette too long", KitFormat::kBmp, [] { return Bmp(2, 2, 8, 0, 300, Bytes(8)); }, "palette of 300 entries"},
+    {"BMP huge, little data", KitFormat::kBmp, [] { return Bmp(16383, 16383, 24, 0, 0, Bytes(100)); },
+     "truncated pixel data"},
+    {"BMP data offset past the end", KitFormat::kBmp,
+     [] {
+       Bytes b = Bmp(1, 1, 24, 0, 0, Bytes(4));
+       Put32(b, 10, 9999);
+       return b;
+     },
+     "truncated pixel data"},
+    {"BMP palette too long", KitFormat::kBmp, [] { return Bmp(2, 2, 8, 0, 300, Bytes(8)); },
+     "palette of 300 entries"},
     {"BMP palette cut", KitFormat::kBmp, [] { return Cut(Bmp(2, 2, 8, 1, 200, Bytes()), 300); }, "truncated"},
-    {"BMP index beyond palette", KitFormat::kBmp, [] { return Bmp(4, 1, 8, 0, 2, Bytes{0, 1, 5, 0}); }, "palette index 5"},
-    {"RLE8 run past the row", KitFormat::kBmp, [] { return Bmp(4, 2, 8, 1, 2, Bytes{6, 1, 0, 1}); }, "past the end of a row"},
-    {"RLE8 run past the padded row", KitFormat::kBmp, [] { return Bmp(5, 2, 8, 1, 2, Bytes{9, 1, 0, 1}); }, "past the end of a row"},
-    {"RLE8 run past the last row", KitFormat::kBmp, [] { return Bmp(2, 1, 8, 1, 2, Bytes{2, 0, 0, 0, 2, 0, 0, 1}); }, "past the last row"},
-    {"RLE8 absolute run cut", KitFormat::kBmp, [] { return Bmp(8, 1, 8, 1, 2, Bytes{0, 5, 1, 1}); }, "end mark"},
-    {"RLE8 without end mark", KitFormat::kBmp, [] { return Bmp(2, 1, 8, 1, 2, Bytes{2, 0}); }, "end mark"},
-    {"RLE8 jump past the picture", KitFormat::kBmp, [] { return Bmp(2, 2, 8, 1, 2, Bytes{0, 2, 9, 0, 0, 1}); }, "jump past"},
-    {"RLE8 index beyond palette", KitFormat::kBmp, [] { return Bmp(2, 1, 8, 1, 2, Bytes{2, 7, 0, 1}); }, "palette index 7"},
-    {"RLE4 run past the row", KitFormat::kBmp, [] { return Bmp(3, 1, 4, 2, 2, Bytes{9, 0x01, 0, 1}); }, "past the end of a row"},
-    {"RLE top-down", KitFormat::kBmp, [] { return Bmp(2, -2, 8, 1, 2, Bytes{0, 1}); }, "top-down"},
-    {"GIF screen 0 x 0", KitFormat::kGif, [] { Bytes b = Gif(); Put32(b, 6, 0); return b; }, "bad screen size"},
-    {"GIF frame wider than the screen", KitFormat::kGif, [] { Bytes b = Gif(); Put16(b, 6, 5); return b; }, "outside the screen"},
-    {"GIF frame moved off the screen", KitFormat::kGif, [] { Bytes b = Gif(); Put16(b, 64, 3); return b; }, "outside the screen"},
+    {"BMP index beyond palette", KitFormat::kBmp,
+     [] {
+       return Bmp(4, 1, 8, 0, 2, Bytes{0, 1, 5, 0});
+     },
+     "palette index 5"},
+    {"RLE8 run past the row", KitFormat::kBmp,
+     [] {
+       return Bmp(4, 2, 8, 1, 2, Bytes{6, 1, 0, 1});
+     },
+     "past the end of a row"},
+    {"RLE8 run past the padded row", KitFormat::kBmp,
+     [] {
+       return Bmp(5, 2, 8, 1, 2, Bytes{9, 1, 0, 1});
+     },
+     "past the end of a row"},
+    {"RLE8 run past the last row", KitFormat::kBmp,
+     [] {
+       return Bmp(2, 1, 8, 1, 2, Bytes{2, 0, 0, 0, 2, 0, 0, 1});
+     },
+     "past the last row"},
+    {"RLE8 absolute run cut", KitFormat::kBmp,
+     [] {
+       return Bmp(8, 1, 8, 1, 2, Bytes{0, 5, 1, 1});
+     },
+     "end mark"},
+    {"RLE8 without end mark", KitFormat::kBmp,
+     [] {
+       return Bmp(2, 1, 8, 1, 2, Bytes{2, 0});
+     },
+     "end mark"},
+    {"RLE8 jump past the picture", KitFormat::kBmp,
+     [] {
+       return Bmp(2, 2, 8, 1, 2, Bytes{0, 2, 9, 0, 0, 1});
+     },
+     "jump past"},
+    {"RLE8 index beyond palette", KitFormat::kBmp,
+     [] {
+       return Bmp(2, 1, 8, 1, 2, Bytes{2, 7, 0, 1});
+     },
+     "palette index 7"},
+    {"RLE4 run past the row", KitFormat::kBmp,
+     [] {
+       return Bmp(3, 1, 4, 2, 2, Bytes{9, 0x01, 0, 1});
+     },
+     "past the end of a row"},
+    {"RLE top-down", KitFormat::kBmp,
+     [] {
+       return Bmp(2, -2, 8, 1, 2, Bytes{0, 1});
+     },
+     "top-down"},
+    {"GIF screen 0 x 0", KitFormat::kGif,
+     [] {
+       Bytes b = Gif();
+       Put32(b, 6, 0);
+       return b;
+     },
+     "bad screen size"},
+    {"GIF frame wider than the screen", KitFormat::kGif,
+     [] {
+       Bytes b = Gif();
+       Put16(b, 6, 5);
+       return b;
+     },
+     "outside the screen"},
+    {"GIF frame moved off the screen", KitFormat::kGif,
+     [] {
+       Bytes b = Gif();
+       Put16(b, 64, 3);
+       return b;
+     },
+     "outside the screen"},
     {"GIF data cut", KitFormat::kGif, [] { return Cut(Gif(), 75); }, ""},
     {"GIF index beyond the table", KitFormat::kGif,
      [] {
@@ -98,17 +170,64 @@ const Bad kBad[] = {
        return b;
      },
      "beyond the colour table"},
-    {"GIF without a picture", KitFormat::kGif, [] { Bytes b = Cut(Gif(), 61); b.push_back(0x3B); return b; }, "no picture"},
-    {"JPEG cut", KitFormat::kJpeg, [] { Bytes b = Jpeg(); return Cut(b, b.size() / 2); }, "Premature end"},
-    {"JPEG height 0", KitFormat::kJpeg, [] { Bytes b = Jpeg(); Put16Be(b, Find(b, {0xFF, 0xC0}) + 5, 0); return b; }, ""},
-    {"JPEG width 20000 over the data of a small one", KitFormat::kJpeg, [] { Bytes b = Jpeg(); Put16Be(b, Find(b, {0xFF, 0xC0}) + 7, 20000); return b; }, ""},
-    {"JPEG start only", KitFormat::kJpeg, [] { return Bytes{0xFF, 0xD8, 0xFF}; }, ""},
-    {"J2K cut", KitFormat::kJp2, [] { Bytes b = J2k(); return Cut(b, b.size() / 2); }, ""},
+    {"GIF without a picture", KitFormat::kGif,
+     [] {
+       Bytes b = Cut(Gif(), 61);
+       b.push_back(0x3B);
+       return b;
+     },
+     "no picture"},
+    {"JPEG cut", KitFormat::kJpeg,
+     [] {
+       Bytes b = Jpeg();
+       return Cut(b, b.size() / 2);
+     },
+     "Premature end"},
+    {"JPEG height 0", KitFormat::kJpeg,
+     [] {
+       Bytes b = Jpeg();
+       Put16Be(b, Find(b, {0xFF, 0xC0}) + 5, 0);
+       return b;
+     },
+     ""},
+    {"JPEG width 20000 over the data of a small one", KitFormat::kJpeg,
+     [] {
+       Bytes b = Jpeg();
+       Put16Be(b, Find(b, {0xFF, 0xC0}) + 7, 20000);
+       return b;
+     },
+     ""},
+    {"JPEG start only", KitFormat::kJpeg,
+     [] {
+       return Bytes{0xFF, 0xD8, 0xFF};
+     },
+     ""},
+    {"J2K cut", KitFormat::kJp2,
+     [] {
+       Bytes b = J2k();
+       return Cut(b, b.size() / 2);
+     },
+     ""},
     {"J2K header cut", KitFormat::kJp2, [] { return Cut(J2k(), 30); }, ""},
-    {"J2K width 0", KitFormat::kJp2, [] { Bytes b = J2k(); Put32Be(b, 8, 0); return b; }, ""},
-    {"JP2 cut", KitFormat::kJp2, [] { Bytes b = Jp2(); return Cut(b, b.size() * 2 / 3); }, ""},
+    {"J2K width 0", KitFormat::kJp2,
+     [] {
+       Bytes b = J2k();
+       Put32Be(b, 8, 0);
+       return b;
+     },
+     ""},
+    {"JP2 cut", KitFormat::kJp2,
+     [] {
+       Bytes b = Jp2();
+       return Cut(b, b.size() * 2 / 3);
+     },
+     ""},
     {"empty file", KitFormat::kBmp, [] { return Bytes(); }, "empty file"},
-    {"unknown content", KitFormat::kJpeg, [] { return Bytes{'h', 'e', 'l', 'l', 'o'}; }, "no BMP, GIF, JPEG or JPEG 2000"},
+    {"unknown content", KitFormat::kJpeg,
+     [] {
+       return Bytes{'h', 'e', 'l', 'l', 'o'};
+     },
+     "no BMP, GIF, JPEG or JPEG 2000"},
 };
 
 TEST(KitBadInput, EveryHostileFileFailsWithAText) {
@@ -166,7 +285,11 @@ TEST(KitBadInput, AMissingFileFailsWithAText) {
 TEST(KitBmpRle, HandMadePicturesDecode) {
   // RLE8: a run, an absolute run with padding, a jump, end of line and of picture.
   // RLE4: runs alternate their two indexes; an absolute run of three nibbles.
-  struct Case { uint32_t bpp, compression, w, h; Bytes data; std::vector<uint32_t> rows; } cases[] = {
+  struct Case {
+    uint32_t bpp, compression, w, h;
+    Bytes data;
+    std::vector<uint32_t> rows;
+  } cases[] = {
       {8, 1, 4, 2, Bytes{2, 1, 0, 0, 0, 3, 2, 0, 1, 0, 0, 1}, {1, 1, 0, 0, 2, 0, 1, 0}},
       {8, 1, 4, 2, Bytes{0, 2, 2, 1, 2, 1, 0, 1}, {0, 0, 0, 0, 0, 0, 1, 1}},
       {4, 2, 4, 1, Bytes{3, 0x12, 0, 1}, {1, 2, 1, 0}},

@@ -39,12 +39,15 @@ TEST(KitImage, RowsAreCountedFromTheBottomInMemoryAndInFiles) {
 }
 
 TEST(KitImage, CreateRoundsTheDepthAndRefusesBadSizes) {
-  struct Case { uint32_t w, h, bpp, expectBpp; bool ok; } cases[] = {
-      {1, 1, 1, 1, true},    {3, 2, 4, 4, true},       {3, 2, 8, 8, true},       {3, 2, 15, 24, true},
-      {3, 2, 16, 24, true},  {3, 2, 32, 24, true},     {16383, 1, 24, 24, true}, {0, 2, 8, 0, false},
-      {2, 0, 8, 0, false},   {16384, 1, 8, 8, true},   {1, 70000, 8, 8, true},   {0x10000, 0x10000, 8, 0, false},
-      {0xFFFFFFFF, 2, 8, 0, false}, {2, 2, 0, 0, false},
-      {2, 2, 33, 0, false},
+  struct Case {
+    uint32_t w, h, bpp, expectBpp;
+    bool ok;
+  } cases[] = {
+      {1, 1, 1, 1, true},           {3, 2, 4, 4, true},     {3, 2, 8, 8, true},
+      {3, 2, 15, 24, true},         {3, 2, 16, 24, true},   {3, 2, 32, 24, true},
+      {16383, 1, 24, 24, true},     {0, 2, 8, 0, false},    {2, 0, 8, 0, false},
+      {16384, 1, 8, 8, true},       {1, 70000, 8, 8, true}, {0x10000, 0x10000, 8, 0, false},
+      {0xFFFFFFFF, 2, 8, 0, false}, {2, 2, 0, 0, false},    {2, 2, 33, 0, false},
   };
   for (const Case& c : cases) {
     KitImage img;
@@ -73,7 +76,10 @@ TEST(KitImage, ALoweredPixelLimitRefusesLargerPictures) {
 
 TEST(KitImage, ClearSetsEveryPixelByte) {
   // 0xAA as a byte pattern: 1 bit alternates 1,0; 4 bits gives index 10 everywhere.
-  struct Case { uint32_t bpp; uint32_t even, odd; } cases[] = {{1, 1, 0}, {4, 10, 10}, {8, 0xAA, 0xAA}};
+  struct Case {
+    uint32_t bpp;
+    uint32_t even, odd;
+  } cases[] = {{1, 1, 0}, {4, 10, 10}, {8, 0xAA, 0xAA}};
   for (const Case& c : cases) {
     KitImage img;
     img.Create(5, 2, c.bpp, 0);
@@ -166,7 +172,9 @@ TEST(KitImage, LoadFallsBackToTheContentsType) {
   KitScratch dir;
   KitImage img = MakeKit(Kind::Indexed8);
   ASSERT_TRUE(img.Save(dir / "really_a_gif.bmp", KitFormat::kGif));
-  struct Case { uint32_t asked; } cases[] = {{KitFormat::kBmp}, {KitFormat::kJpeg}, {KitFormat::kJp2}, {0}, {99}};
+  struct Case {
+    uint32_t asked;
+  } cases[] = {{KitFormat::kBmp}, {KitFormat::kJpeg}, {KitFormat::kJp2}, {0}, {99}};
   for (const Case& c : cases) {
     KitImage back;
     ASSERT_TRUE(back.Load(dir / "really_a_gif.bmp", c.asked)) << c.asked << ": " << back.last_Error();

@@ -21,7 +21,7 @@ struct Foreign {
   uint32_t sourceDepth;  // 1 PGM, 3 PPM, 4 PAM with alpha
   const char* make;      // {in} {out}: the encoder
   const char* out;
-  const char* decode;    // {out} {ref}: the reference decoder, writing PAM or PNM
+  const char* decode;  // {out} {ref}: the reference decoder, writing PAM or PNM
   const char* ref;
   uint32_t type;
   int maxDiff;
@@ -30,26 +30,41 @@ struct Foreign {
 
 const Foreign kForeign[] = {
     {"BMP 24 bits", 3, "C {in} BMP3:{out}", "f.bmp", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kBmp, 0, 2},
-    {"BMP OS/2 header", 3, "C {in} BMP2:{out}", "f.bmp", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kBmp, 0, 2},
-    {"BMP 8-bit gray", 1, "C {in} -type Palette -compress None BMP3:{out}", "f.bmp", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kBmp, 0, 1},
-    {"BMP 4-bit palette", 3, "C {in} -colors 16 BMP3:{out}", "f.bmp", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kBmp, 0, 1},
-    {"BMP 1-bit", 3, "C {in} -monochrome BMP3:{out}", "f.bmp", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kBmp, 0, 1},
-    {"BMP RLE8 gray", 1, "C {in} -type Palette BMP3:{out}", "f.bmp", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kBmp, 0, 1},
-    {"BMP RLE8", 3, "C {in} -colors 200 -compress RLE BMP3:{out}", "f.bmp", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kBmp, 0, 1},
-    {"BMP 32 bits with alpha", 4, "C {in} BMP:{out}", "f.bmp", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kBmp, 0, 4},
+    {"BMP OS/2 header", 3, "C {in} BMP2:{out}", "f.bmp", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kBmp, 0,
+     2},
+    {"BMP 8-bit gray", 1, "C {in} -type Palette -compress None BMP3:{out}", "f.bmp", "C {out} -depth 8 pam:{ref}",
+     "r.pam", KitFormat::kBmp, 0, 1},
+    {"BMP 4-bit palette", 3, "C {in} -colors 16 BMP3:{out}", "f.bmp", "C {out} -depth 8 pam:{ref}", "r.pam",
+     KitFormat::kBmp, 0, 1},
+    {"BMP 1-bit", 3, "C {in} -monochrome BMP3:{out}", "f.bmp", "C {out} -depth 8 pam:{ref}", "r.pam",
+     KitFormat::kBmp, 0, 1},
+    {"BMP RLE8 gray", 1, "C {in} -type Palette BMP3:{out}", "f.bmp", "C {out} -depth 8 pam:{ref}", "r.pam",
+     KitFormat::kBmp, 0, 1},
+    {"BMP RLE8", 3, "C {in} -colors 200 -compress RLE BMP3:{out}", "f.bmp", "C {out} -depth 8 pam:{ref}", "r.pam",
+     KitFormat::kBmp, 0, 1},
+    {"BMP 32 bits with alpha", 4, "C {in} BMP:{out}", "f.bmp", "C {out} -depth 8 pam:{ref}", "r.pam",
+     KitFormat::kBmp, 0, 4},
     {"GIF", 3, "C {in} {out}", "f.gif", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kGif, 0, 1},
-    {"GIF interlaced", 3, "C {in} -interlace GIF {out}", "f.gif", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kGif, 0, 1},
+    {"GIF interlaced", 3, "C {in} -interlace GIF {out}", "f.gif", "C {out} -depth 8 pam:{ref}", "r.pam",
+     KitFormat::kGif, 0, 1},
     {"GIF gray", 1, "C {in} {out}", "f.gif", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kGif, 0, 1},
-    {"JPEG", 3, "C {in} -quality 95 {out}", "f.jpg", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kJpeg, 3, 2},
-    {"JPEG progressive", 3, "C {in} -interlace Plane {out}", "f.jpg", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kJpeg, 3, 2},
+    {"JPEG", 3, "C {in} -quality 95 {out}", "f.jpg", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kJpeg, 3,
+     2},
+    {"JPEG progressive", 3, "C {in} -interlace Plane {out}", "f.jpg", "C {out} -depth 8 pam:{ref}", "r.pam",
+     KitFormat::kJpeg, 3, 2},
     {"JPEG gray", 1, "C {in} {out}", "f.jpg", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kJpeg, 3, 1},
-    {"JPEG CMYK", 3, "C {in} -colorspace CMYK {out}", "f.jpg", "C {out} -colorspace sRGB -depth 8 pam:{ref}", "r.pam", KitFormat::kJpeg, 6, 2},
+    {"JPEG CMYK", 3, "C {in} -colorspace CMYK {out}", "f.jpg", "C {out} -colorspace sRGB -depth 8 pam:{ref}",
+     "r.pam", KitFormat::kJpeg, 6, 2},
     {"JP2", 3, "O -i {in} -o {out} -n 3", "f.jp2", "D -i {out} -o {ref}", "r.ppm", KitFormat::kJp2, 0, 2},
-    {"J2K codestream", 3, "O -i {in} -o {out} -n 3", "f.j2k", "D -i {out} -o {ref}", "r.ppm", KitFormat::kJp2, 0, 2},
+    {"J2K codestream", 3, "O -i {in} -o {out} -n 3", "f.j2k", "D -i {out} -o {ref}", "r.ppm", KitFormat::kJp2, 0,
+     2},
     {"JP2 gray", 1, "O -i {in} -o {out} -n 3", "f.jp2", "D -i {out} -o {ref}", "r.pgm", KitFormat::kJp2, 0, 1},
-    {"JP2 lossy", 3, "O -i {in} -o {out} -n 3 -I -r 8", "f.jp2", "D -i {out} -o {ref}", "r.ppm", KitFormat::kJp2, 0, 2},
-    {"JP2 with alpha", 4, "O -i {in} -o {out} -n 3", "f.jp2", "D -i {out} -o {ref}", "r.pnm", KitFormat::kJp2, 0, 4},
-    {"JP2 with alpha by convert", 4, "C {in} {out}", "f.jp2", "C {out} -depth 8 pam:{ref}", "r.pam", KitFormat::kJp2, 0, 4},
+    {"JP2 lossy", 3, "O -i {in} -o {out} -n 3 -I -r 8", "f.jp2", "D -i {out} -o {ref}", "r.ppm", KitFormat::kJp2,
+     0, 2},
+    {"JP2 with alpha", 4, "O -i {in} -o {out} -n 3", "f.jp2", "D -i {out} -o {ref}", "r.pnm", KitFormat::kJp2, 0,
+     4},
+    {"JP2 with alpha by convert", 4, "C {in} {out}", "f.jp2", "C {out} -depth 8 pam:{ref}", "r.pam",
+     KitFormat::kJp2, 0, 4},
 };
 
 std::string Expand(std::string cmd, const KitScratch& dir, const std::string& in, const std::string& out,

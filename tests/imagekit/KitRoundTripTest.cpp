@@ -13,11 +13,11 @@ struct Trip {
   const char* name;
   uint32_t type;
   Kind kind;
-  int maxDiff;        // 0: exact
-  uint32_t bpp;       // after loading
+  int maxDiff;   // 0: exact
+  uint32_t bpp;  // after loading
   uint32_t colourType;
-  bool gray;          // loads as a gray-scale palette picture
-  bool alpha;         // alpha survives
+  bool gray;   // loads as a gray-scale palette picture
+  bool alpha;  // alpha survives
 };
 
 const Trip kTrips[] = {
@@ -95,8 +95,11 @@ TEST(KitRoundTrip, GifReducesManyColoursToAClosePalette) {
 TEST(KitRoundTrip, JpegTwoThousandFlavourFollowsTheName) {
   KitScratch dir;
   KitImage img = MakeKit(Kind::Rgb);
-  struct Case { const char* name; bool codestream; } cases[] = {
-      {"a.j2k", true}, {"a.J2C", true}, {"a.jpc", true}, {"a.jp2", false}, {"a.bmp", false}, {"noext", false}};
+  struct Case {
+    const char* name;
+    bool codestream;
+  } cases[] = {{"a.j2k", true},  {"a.J2C", true},  {"a.jpc", true},
+               {"a.jp2", false}, {"a.bmp", false}, {"noext", false}};
   for (const Case& c : cases) {
     ASSERT_TRUE(img.Save(dir / c.name, KitFormat::kJp2)) << img.last_Error();
     std::vector<uint8_t> f = ReadBytes(dir / c.name);

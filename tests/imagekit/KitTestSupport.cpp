@@ -95,7 +95,8 @@ KitImage MakeKit(Kind kind, uint32_t w, uint32_t h) {
 }
 
 Pnm KitToPnm(const KitImage& img, uint32_t depth) {
-  Pnm p{img.GetWidth(), img.GetHeight(), depth, std::vector<uint8_t>(size_t(img.GetWidth()) * img.GetHeight() * depth)};
+  Pnm p{img.GetWidth(), img.GetHeight(), depth,
+        std::vector<uint8_t>(size_t(img.GetWidth()) * img.GetHeight() * depth)};
   for (uint32_t y = 0; y < p.h; ++y) {
     for (uint32_t x = 0; x < p.w; ++x) {
       KitRgba c = img.GetPixelColor(x, p.h - 1 - y);

@@ -103,7 +103,8 @@ TEST_F(ConfigTest, UnderscoreGroupZeroIsStoredReportedAndStops) {
   KrvConfig::set_Underscore(true, 0);
   EXPECT_EQ(KrvConfig::get_Underscore_Group(), 0u);
   EXPECT_TRUE(krv_Core().stop_Requested);
-  EXPECT_THAT(log(), HasSubstr("Error ***: at KrvConfig object \nthe error is :\nunderScore_Ind == 0 is not valid\n"));
+  EXPECT_THAT(log(),
+              HasSubstr("Error ***: at KrvConfig object \nthe error is :\nunderScore_Ind == 0 is not valid\n"));
 }
 
 TEST_F(ConfigTest, SeedModesAndTheirLogLine) {

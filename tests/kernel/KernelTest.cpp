@@ -56,8 +56,8 @@ TEST_F(KernelTest, OnlyTheFirstCheckCallCreatesTheKernel) {
 TEST_F(KernelTest, CallReasonAndUnknownReasonsDoNothing) {
   sim().compile();
   sim().clearCalls();
-  for (int reason : {reason_calltf, reason_sizetf, reason_save, reason_disable, reason_paramvc,
-                     reason_rosynch, 99})
+  for (int reason :
+       {reason_calltf, reason_sizetf, reason_save, reason_disable, reason_paramvc, reason_rosynch, 99})
     sim().deliver(krv_Task, reason);
   EXPECT_TRUE(sim().calls().empty());
 }
@@ -105,8 +105,9 @@ TEST_F(KernelTest, AnExceptionFromBenchCodeIsReportedAndFailsTheRun) {
     TearDown();
     SetUp();
     c.run();
-    EXPECT_THAT(log(), HasSubstr("Error ***: at $krv \nthe error is :\nan exception ended the bench code: " +
-                                 std::string(c.what) + "\ntime is 0\nstop simulation\nstop simulation from Quorbel\n"));
+    EXPECT_THAT(log(),
+                HasSubstr("Error ***: at $krv \nthe error is :\nan exception ended the bench code: " +
+                          std::string(c.what) + "\ntime is 0\nstop simulation\nstop simulation from Quorbel\n"));
     EXPECT_EQ(KrvConfig::get_Error_Count(), 1u);
     EXPECT_EQ(krv_Run_Status(), 1);
     EXPECT_EQ(sim().stopCount(), c.stops);
@@ -129,8 +130,8 @@ TEST_F(KernelTest, StartUpFetchesTheCommandLineThenCallsTheBenchThenRunsAStep) {
   std::vector<std::string> before_Entry;
   for (size_t i = 0; i < calls_At_Entry; ++i) before_Entry.push_back(sim().calls()[i].routine);
   EXPECT_EQ(before_Entry, (std::vector<std::string>{"tf_getinstance", "acc_handle_object", "acc_fetch_type",
-                                                    "acc_fetch_paramtype", "acc_fetch_paramval",
-                                                    "acc_fetch_argc", "acc_fetch_argv"}));
+                                                    "acc_fetch_paramtype", "acc_fetch_paramval", "acc_fetch_argc",
+                                                    "acc_fetch_argv"}));
   // The first step ran at once, without waiting for a synchronisation.
   EXPECT_EQ(count_Calls("tf_isynchronize"), 0);
   EXPECT_EQ(count_Calls("tf_dostop"), 1);

@@ -116,7 +116,8 @@ class KernelOptionsTest : public KrvSimTest {
   std::string start_Console() {
     testing::internal::CaptureStdout();
     sim().start();
-    return std::regex_replace(testing::internal::GetCapturedStdout(), std::regex("Time is:.*\n"), "Time is:<date>\n");
+    return std::regex_replace(testing::internal::GetCapturedStdout(), std::regex("Time is:.*\n"),
+                              "Time is:<date>\n");
   }
 };
 
@@ -141,7 +142,8 @@ struct KernelOptionsCase {
 
 TEST_F(KernelOptionsTest, EachOptionsFileGivesItsExactConsoleAndLogLines) {
   const KernelOptionsCase cases[] = {
-      {"valid file", "seed_Type = user_Seed -- from the file\nseed_Value = 12\nuse_UnderScore = false\n", "", 12, true},
+      {"valid file", "seed_Type = user_Seed -- from the file\nseed_Value = 12\nuse_UnderScore = false\n", "", 12,
+       true},
       {"missing file", nullptr, "", 1, true},
       {"case-different seed type", "seed_Type = User_Seed\nseed_Value = 12\n", "", 1, true},
       {"unknown option name", "bogus = 1\n",
@@ -149,13 +151,15 @@ TEST_F(KernelOptionsTest, EachOptionsFileGivesItsExactConsoleAndLogLines) {
            "KRV: Error at configuration param entry \nKRV: The error is :\n"
            "KRV: entry name \"bogus\" is not valid it must be from one if following list\n"
            "KRV: line number at configuration file is :1\nKRV: line at configuration file is :bogus  =  1\n"
-           "KRV: name is configuration_Param\n" + config_Stop,
+           "KRV: name is configuration_Param\n" +
+           config_Stop,
        1, false},
       {"bad boolean text", "\nappend_Log = yes\n",
        "KRV: Error at configuration param entry \nKRV: The error is :\n"
        "KRV: parameter \"yes\" should be true||TRUE||false||FALSE\n"
        "KRV: line number at configuration file is :2\nKRV: line at configuration file is :append_Log  =  yes\n"
-       "KRV: name is append_Log\n" + config_Stop,
+       "KRV: name is append_Log\n" +
+           config_Stop,
        1, false},
   };
   for (const KernelOptionsCase& c : cases) {
@@ -230,9 +234,11 @@ TEST_F(KernelOptionsTest, AnOptionsFileThatIsNotARegularFileStopsTheRun) {
 TEST_F(OptionsTest, ALongLineIsOneErrorEchoedCut) {
   const std::string value(1000000, 'x');
   EXPECT_FALSE(read("seed_Value = 5\nseed_Value = " + value + "\nseed_Type = user_Seed\n"));
-  const std::string shown = "The error is :\nline longer than 1023 characters (1000013), it is not read; its first 200 "
-                            "characters are shown\nline number at configuration file is :2\n"
-                            "line at configuration file is :seed_Value = " + value.substr(0, 187) + "\n";
+  const std::string shown =
+      "The error is :\nline longer than 1023 characters (1000013), it is not read; its first 200 "
+      "characters are shown\nline number at configuration file is :2\n"
+      "line at configuration file is :seed_Value = " +
+      value.substr(0, 187) + "\n";
   EXPECT_THAT(log(), HasSubstr(shown));
   const std::string text = log();
   EXPECT_EQ(text.find("Error at configuration param entry"), text.rfind("Error at configuration param entry"));
@@ -248,8 +254,9 @@ TEST_F(OptionsTest, AFileLargerThanAnyOptionsFileIsRefusedUnread) {
   std::string text;
   while (text.size() <= (1u << 20)) text += line;
   EXPECT_FALSE(read(text));
-  EXPECT_THAT(log(), HasSubstr("The error is :\nconfiguration file opts.txt is not read: it holds " +
-                               std::to_string(text.size()) + " bytes, more than the 1048576 an options file may have\n"));
+  EXPECT_THAT(log(),
+              HasSubstr("The error is :\nconfiguration file opts.txt is not read: it holds " +
+                        std::to_string(text.size()) + " bytes, more than the 1048576 an options file may have\n"));
   EXPECT_EQ(seed_Value.get_Int(), 1000);
 }
 

@@ -76,10 +76,7 @@ TEST_F(RunStateTest, OneResetEmptiesEveryOwner) {
          krv_Gen_Range_List().pushBack(KrvRange{1, 2});
        },
        [] { return !KrvPacket::get_Store_Values() && krv_Gen_Range_List().getSize() == 0; }},
-      {"coverage",
-       [] {
-         krv_Cover::set_Method(5);
-       },
+      {"coverage", [] { krv_Cover::set_Method(5); },
        [] { return krv_Cover_State().runs == nullptr && krv_Cover_Runs().method == 0; }},
       {"value dump", [] { krv_Value_Dump::get(); }, [] { return krv_Core().value_Dump == nullptr; }},
       {"entries",

@@ -56,8 +56,10 @@ TEST_F(StubTest, WireLinesBecomeDrivableWires) {
     const char* identifier;
     int32_t from, to, width;
   } expected[] = {
-      {"tb.dut.data_in", "krv_tb_dut_data_in", 7, 0, 8}, {"tb.dut.valid", "krv_tb_dut_valid", 0, 0, 1},
-      {"tb.dut.go", "krv_tb_dut_go", 0, 0, 1},           {"tb.dut.up", "krv_tb_dut_up", 2, 5, 4},
+      {"tb.dut.data_in", "krv_tb_dut_data_in", 7, 0, 8},
+      {"tb.dut.valid", "krv_tb_dut_valid", 0, 0, 1},
+      {"tb.dut.go", "krv_tb_dut_go", 0, 0, 1},
+      {"tb.dut.up", "krv_tb_dut_up", 2, 5, 4},
       {"tb.dut.after_code", "krv_tb_dut_after_code", 0, 0, 1},
   };
   for (const Expect& e : expected) {

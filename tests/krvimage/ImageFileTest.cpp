@@ -61,7 +61,8 @@ TEST_F(ImageFileTest, LoadedWordsStartAtTheTopLeftWithRedInTheLowByte) {
     for (uint32_t w : words) s += {char(w >> 16), char(w >> 8), char(w)};
     return s;
   };
-  write_File("rgb.bmp", bmp_File(3, 2, 24, {}, {bgr({0xCCBBAA, 0xFFEEDD, 0x030201}), bgr({0x332211, 0x665544, 0x998877})}));
+  write_File("rgb.bmp",
+             bmp_File(3, 2, 24, {}, {bgr({0xCCBBAA, 0xFFEEDD, 0x030201}), bgr({0x332211, 0x665544, 0x998877})}));
   // 8 bits with the gray ramp as palette; 8 bits with three colours; black and white.
   std::vector<uint32_t> ramp;
   for (uint32_t i = 0; i < 256; ++i) ramp.push_back(i * 0x010101);
@@ -106,11 +107,21 @@ std::vector<uint32_t> pattern(Pattern p) {
     for (uint32_t x = 0; x < 7; ++x) {
       uint32_t r = 20 + 30 * x, g = 10 + 40 * y, b = 100 + 10 * x + 10 * y;
       switch (p) {
-        case gray8: out.push_back(30 + 20 * x + 15 * y); break;
-        case gray1: out.push_back((x + y) & 1); break;
-        case indexed: out.push_back(colours[(x + 2 * y) % 12]); break;
-        case rgb: out.push_back(r | g << 8 | b << 16); break;
-        case rgba: out.push_back(r | g << 8 | b << 16 | (40 + 5 * x + 20 * y) << 24); break;
+        case gray8:
+          out.push_back(30 + 20 * x + 15 * y);
+          break;
+        case gray1:
+          out.push_back((x + y) & 1);
+          break;
+        case indexed:
+          out.push_back(colours[(x + 2 * y) % 12]);
+          break;
+        case rgb:
+          out.push_back(r | g << 8 | b << 16);
+          break;
+        case rgba:
+          out.push_back(r | g << 8 | b << 16 | (40 + 5 * x + 20 * y) << 24);
+          break;
       }
     }
   }
@@ -121,7 +132,8 @@ std::vector<uint32_t> pattern(Pattern p) {
 int max_Byte_Error(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
   int worst = a.size() == b.size() ? 0 : 256;
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    for (int s = 0; s < 32; s += 8) worst = std::max(worst, std::abs(int((a[i] >> s) & 0xFF) - int((b[i] >> s) & 0xFF)));
+    for (int s = 0; s < 32; s += 8)
+      worst = std::max(worst, std::abs(int((a[i] >> s) & 0xFF) - int((b[i] >> s) & 0xFF)));
   }
   return worst;
 }
@@ -133,10 +145,10 @@ TEST_F(ImageFileTest, RoundTripsOfEveryFormatAndColourType) {
     uint32_t format;
     const char* ext;
     Pattern pattern;
-    uint32_t type, depth;            // saved as
+    uint32_t type, depth;  // saved as
     uint32_t format_Back, type_Back, depth_Back, bpp_Back;
-    int tolerance;                   // 0: exact
-    bool alpha_Kept;                 // a picture with alpha loads with 24 colour bits a pixel
+    int tolerance;    // 0: exact
+    bool alpha_Kept;  // a picture with alpha loads with 24 colour bits a pixel
   } const cases[] = {
       {0, "bmp", gray8, 0, 8, 0, 0, 8, 24, 0, true},
       {0, "bmp", gray1, 0, 1, 0, 0, 1, 24, 0, true},
@@ -158,7 +170,8 @@ TEST_F(ImageFileTest, RoundTripsOfEveryFormatAndColourType) {
       {5, "jp2", rgba, 4, 32, 4, 4, 24, 24, 0, false},
   };
   for (const Case& c : cases) {
-    std::string what = std::string(c.ext) + " pattern " + std::to_string(c.pattern) + " depth " + std::to_string(c.depth);
+    std::string what =
+        std::string(c.ext) + " pattern " + std::to_string(c.pattern) + " depth " + std::to_string(c.depth);
     KrvImage img, back;
     std::vector<uint32_t> sent = pattern(c.pattern);
     make(img, 7, 5, sent, c.depth, c.pattern == rgba ? 32 : 24, c.type, c.format);
@@ -170,7 +183,8 @@ TEST_F(ImageFileTest, RoundTripsOfEveryFormatAndColourType) {
     EXPECT_EQ(back.GetBitDepth(), c.depth_Back) << what;
     EXPECT_EQ(back.GetBpp(), c.bpp_Back) << what;
     std::vector<uint32_t> expected = sent;
-    if (!c.alpha_Kept) for (uint32_t& w : expected) w &= 0xFFFFFF;
+    if (!c.alpha_Kept)
+      for (uint32_t& w : expected) w &= 0xFFFFFF;
     EXPECT_LE(max_Byte_Error(words(back), expected), c.tolerance) << what;
     if (c.tolerance == 0) {
       EXPECT_EQ(words(back), expected) << what;
@@ -190,7 +204,8 @@ TEST_F(ImageFileTest, OneRowPicturesAreRebuiltSavedAndCompared) {
     const std::string shape = std::to_string(c.w) + "x" + std::to_string(c.h) + " type " + std::to_string(c.type);
     KrvImage img, odd, even, full, back;
     std::vector<uint32_t> grid;
-    for (uint32_t i = 0; i < c.w * c.h; ++i) grid.push_back(c.type == 0 ? (i * 37 + 5) & 0xFF : (i * 0x010307 + 9) & 0xFFFFFF);
+    for (uint32_t i = 0; i < c.w * c.h; ++i)
+      grid.push_back(c.type == 0 ? (i * 37 + 5) & 0xFF : (i * 0x010307 + 9) & 0xFFFFFF);
     make(img, c.w, c.h, grid, c.depth, 24, c.type);
     ASSERT_EQ(img.SaveImage("Test.bmp"), "Test0.bmp") << shape;
     ASSERT_TRUE(img.LoadImage("Test0.bmp", 0)) << shape;
@@ -315,17 +330,20 @@ TEST_F(ImageFileTest, BadFilesFailTheLoadWithTheirLine) {
       {"junk.bmp", 6, "ERROR - Parse Image - Format:6 for File:junk.bmp is unknown" + t},
       {"junk.bmp", 0,
        "ERROR - Parse Image - File:junk.bmp cannot be decoded: BMP: no bitmap file header; the content is no BMP, "
-       "GIF, JPEG or JPEG 2000 picture" + t},
+       "GIF, JPEG or JPEG 2000 picture" +
+           t},
       {"empty.gif", 3, "ERROR - Parse Image - File:empty.gif cannot be decoded: empty file" + t},
       {"short.bmp", 0, "ERROR - Parse Image - File:short.bmp cannot be decoded: BMP: truncated pixel data" + t},
       {"huge.bmp", 0, "ERROR - Parse Image - File:huge.bmp cannot be decoded: BMP: truncated pixel data" + t},
       {"wide.bmp", 0, "ERROR - Parse Image - File:wide.bmp cannot be decoded: BMP: truncated pixel data" + t},
       {"neg.bmp", 0,
        "ERROR - Parse Image - File:neg.bmp cannot be decoded: BMP: bad picture size -2147483648 x 2 (1 to "
-       "4294967295 pixels)" + t},
+       "4294967295 pixels)" +
+           t},
       {"vast.bmp", 0,
        "ERROR - Parse Image - File:vast.bmp cannot be decoded: BMP: bad picture size 65536 x 65536 (1 to "
-       "4294967295 pixels)" + t},
+       "4294967295 pixels)" +
+           t},
       // A short file of another type than asked for is still found by its content.
       {"short.gif", 0, "ERROR - Parse Image - File:short.gif cannot be decoded: GIF: *"},
       {"short.jpg", 1, "ERROR - Parse Image - File:short.jpg cannot be decoded: JPEG: *"},
@@ -363,7 +381,8 @@ TEST_F(ImageFileTest, SaveFailuresWriteNoFile) {
       {0, 2, 24, false, "x.bmp", "ERROR - KrvImage::PrintMatrixNotFound - Image matrix is not found" + t},
       {0, 2, 24, true, "nodir/x.bmp",
        "ERROR - Save Image - File:nodir/x0.bmp cannot be written: cannot open nodir/x0.bmp for writing: No such "
-       "file or directory" + t},
+       "file or directory" +
+           t},
   };
   for (const Case& c : cases) {
     KrvImage img;
@@ -394,8 +413,9 @@ TEST_F(ImageFileTest, AFailedWriteIsReportedAndLeavesNoPicture) {
   const std::string text = logged([&] { name = img.SaveImage(0, "big.bmp", 2, 24); });
   setrlimit(RLIMIT_FSIZE, &old_Limit);
   std::signal(SIGXFSZ, old_Handler);
-  EXPECT_EQ(text, "ERROR - Save Image - File:big0.bmp cannot be written: cannot write big0.bmp: File too large, on "
-                  "time-1234\n");
+  EXPECT_EQ(text,
+            "ERROR - Save Image - File:big0.bmp cannot be written: cannot write big0.bmp: File too large, on "
+            "time-1234\n");
   EXPECT_EQ(name, "");
   EXPECT_FALSE(std::filesystem::exists("big0.bmp"));
 }
@@ -410,7 +430,9 @@ TEST_F(ImageFileTest, NumberedNamesAreClaimedAndContentFollowsTheFormatIndex) {
     uint32_t format;
     const char* name;
     const char* magic;
-  } const cases[] = {{0, "Full0.bmp", "BM"}, {1, "Full1.bmp", "\xFF\xD8\xFF"}, {3, "Full3.bmp", "GIF8"},
+  } const cases[] = {{0, "Full0.bmp", "BM"},
+                     {1, "Full1.bmp", "\xFF\xD8\xFF"},
+                     {3, "Full3.bmp", "GIF8"},
                      {4, "Full4.bmp", "\0\0\0\x0CjP"}};
   for (const Case& c : cases) {
     img.format = c.format;

@@ -161,26 +161,64 @@ TEST_F(ImageTest, WholePictureOperations) {
     uint32_t w, h;
     std::vector<uint32_t> words;
   } const cases[] = {
-      {"crop clipped", [](KrvImage& a, KrvImage& o) { return a.Crop(1, 1, 5, 5, o); }, true, 3, 2,
+      {"crop clipped",
+       [](KrvImage& a, KrvImage& o) { return a.Crop(1, 1, 5, 5, o); },
+       true,
+       3,
+       2,
        {11, 12, 13, 21, 22, 23}},
-      {"crop corners swapped", [](KrvImage& a, KrvImage& o) { return a.Crop(2, 1, 0, 0, o); }, true, 3, 2,
+      {"crop corners swapped",
+       [](KrvImage& a, KrvImage& o) { return a.Crop(2, 1, 0, 0, o); },
+       true,
+       3,
+       2,
        {0, 1, 2, 10, 11, 12}},
       {"crop outside", [](KrvImage& a, KrvImage& o) { return a.Crop(4, 0, 4, 0, o); }, false, 0, 0, {}},
-      {"crop into itself", [](KrvImage& a, KrvImage& o) { return a.Crop(3, 2, 2, 1, a) && a.Crop(0, 0, 9, 9, o); }, true, 2, 2, {12, 13, 22, 23}},
-      {"fill rect", [](KrvImage& a, KrvImage& o) { return a.FillRect(3, 2, 1, 0, 99) && a.Crop(0, 0, 9, 9, o); },
-       true, 4, 3, {0, 99, 99, 3, 10, 99, 99, 13, 20, 21, 22, 23}},
-      {"fill rect empty", [](KrvImage& a, KrvImage& o) { return a.FillRect(1, 1, 1, 3, 99) && a.Crop(0, 0, 9, 9, o); },
-       true, 4, 3, grid},
-      {"rotate clockwise", [](KrvImage& a, KrvImage& o) { return a.Rotate90(true) && a.Crop(0, 0, 9, 9, o); }, true,
-       3, 4, {20, 10, 0, 21, 11, 1, 22, 12, 2, 23, 13, 3}},
-      {"rotate counter", [](KrvImage& a, KrvImage& o) { return a.Rotate90(false) && a.Crop(0, 0, 9, 9, o); }, true,
-       3, 4, {3, 13, 23, 2, 12, 22, 1, 11, 21, 0, 10, 20}},
-      {"flip", [](KrvImage& a, KrvImage& o) { return a.FlipImage() && a.Crop(0, 0, 9, 9, o); }, true, 4, 3,
+      {"crop into itself",
+       [](KrvImage& a, KrvImage& o) { return a.Crop(3, 2, 2, 1, a) && a.Crop(0, 0, 9, 9, o); },
+       true,
+       2,
+       2,
+       {12, 13, 22, 23}},
+      {"fill rect",
+       [](KrvImage& a, KrvImage& o) { return a.FillRect(3, 2, 1, 0, 99) && a.Crop(0, 0, 9, 9, o); },
+       true,
+       4,
+       3,
+       {0, 99, 99, 3, 10, 99, 99, 13, 20, 21, 22, 23}},
+      {"fill rect empty",
+       [](KrvImage& a, KrvImage& o) { return a.FillRect(1, 1, 1, 3, 99) && a.Crop(0, 0, 9, 9, o); }, true, 4, 3,
+       grid},
+      {"rotate clockwise",
+       [](KrvImage& a, KrvImage& o) { return a.Rotate90(true) && a.Crop(0, 0, 9, 9, o); },
+       true,
+       3,
+       4,
+       {20, 10, 0, 21, 11, 1, 22, 12, 2, 23, 13, 3}},
+      {"rotate counter",
+       [](KrvImage& a, KrvImage& o) { return a.Rotate90(false) && a.Crop(0, 0, 9, 9, o); },
+       true,
+       3,
+       4,
+       {3, 13, 23, 2, 12, 22, 1, 11, 21, 0, 10, 20}},
+      {"flip",
+       [](KrvImage& a, KrvImage& o) { return a.FlipImage() && a.Crop(0, 0, 9, 9, o); },
+       true,
+       4,
+       3,
        {20, 21, 22, 23, 10, 11, 12, 13, 0, 1, 2, 3}},
-      {"mirror", [](KrvImage& a, KrvImage& o) { return a.MirrorImage() && a.Crop(0, 0, 9, 9, o); }, true, 4, 3,
+      {"mirror",
+       [](KrvImage& a, KrvImage& o) { return a.MirrorImage() && a.Crop(0, 0, 9, 9, o); },
+       true,
+       4,
+       3,
        {3, 2, 1, 0, 13, 12, 11, 10, 23, 22, 21, 20}},
-      {"replace", [](KrvImage& a, KrvImage& o) { return a.ReplaceColor(11, 5) && a.Crop(0, 0, 9, 9, o); }, true, 4,
-       3, {0, 1, 2, 3, 10, 5, 12, 13, 20, 21, 22, 23}},
+      {"replace",
+       [](KrvImage& a, KrvImage& o) { return a.ReplaceColor(11, 5) && a.Crop(0, 0, 9, 9, o); },
+       true,
+       4,
+       3,
+       {0, 1, 2, 3, 10, 5, 12, 13, 20, 21, 22, 23}},
   };
   for (const Case& c : cases) {
     KrvImage img, out;
@@ -272,22 +310,63 @@ TEST_F(ImageTest, ReportLinesWordForWord) {
     std::function<void(KrvImage&)> op;
     std::string text;
   } const cases[] = {
-      {"get out of bound", [](KrvImage& i) { uint32_t v; i.GetPix(3, 0, v); },
+      {"get out of bound",
+       [](KrvImage& i) {
+         uint32_t v;
+         i.GetPix(3, 0, v);
+       },
        "ERROR - KrvImage::GetPix - Getting pixel out of bound:\n\nx=3>=3 or y=0>=2 on time-1234\n"},
       {"set out of bound", [](KrvImage& i) { i.SetPix(0, 2, 1); },
        "ERROR - KrvImage::SetPix - Setting pixel out of bound -\nx=0>=3 or y=2>=2 on time-1234\n"},
-      {"set without matrix", [](KrvImage& i) { i.FreeMatrix(); i.SetPix(0, 0, 1); }, nf},
-      {"flip without matrix", [](KrvImage& i) { i.FreeMatrix(); i.FlipImage(); }, nf},
-      {"fill rect without matrix", [](KrvImage& i) { i.FreeMatrix(); i.FillRect(0, 0, 2, 2, 1); }, nf},
-      {"print pixel", [](KrvImage& i) { i.SetPix(1, 0, 0x80112233); i.PrintPixel(1, 0); },
+      {"set without matrix",
+       [](KrvImage& i) {
+         i.FreeMatrix();
+         i.SetPix(0, 0, 1);
+       },
+       nf},
+      {"flip without matrix",
+       [](KrvImage& i) {
+         i.FreeMatrix();
+         i.FlipImage();
+       },
+       nf},
+      {"fill rect without matrix",
+       [](KrvImage& i) {
+         i.FreeMatrix();
+         i.FillRect(0, 0, 2, 2, 1);
+       },
+       nf},
+      {"print pixel",
+       [](KrvImage& i) {
+         i.SetPix(1, 0, 0x80112233);
+         i.PrintPixel(1, 0);
+       },
        "Pix(1,0)=2148606515 Red=51, Green=34 Blue=17 Alpha=0\n"},
-      {"print pixel gray", [](KrvImage& i) { i.bpp = 8; i.SetPix(2, 1, 77); i.PrintPixel(2, 1); }, "Pix(2,1)=77\n"},
+      {"print pixel gray",
+       [](KrvImage& i) {
+         i.bpp = 8;
+         i.SetPix(2, 1, 77);
+         i.PrintPixel(2, 1);
+       },
+       "Pix(2,1)=77\n"},
       {"print pixel outside",
-       [](KrvImage& i) { i.bpp = 8; i.PrintPixel(5, 0); },
+       [](KrvImage& i) {
+         i.bpp = 8;
+         i.PrintPixel(5, 0);
+       },
        "ERROR - KrvImage::GetPix - Getting pixel out of bound:\n\nx=5>=3 or y=0>=2 on time-1234\nPix(5,0)=0\n"},
-      {"pack with depth 0", [](KrvImage& i) { KrvBitVec v; i.bit_Depth = 0; i.GetImageVector(v); },
+      {"pack with depth 0",
+       [](KrvImage& i) {
+         KrvBitVec v;
+         i.bit_Depth = 0;
+         i.GetImageVector(v);
+       },
        "ERROR - KrvImage::GetImageVector - Pixel size of 0 bits is not 1 to 32, on time-1234\n"},
-      {"unpack with depth 33", [](KrvImage& i) { i.bit_Depth = 33; i.SetImageVector(KrvBitVec(1, 8)); },
+      {"unpack with depth 33",
+       [](KrvImage& i) {
+         i.bit_Depth = 33;
+         i.SetImageVector(KrvBitVec(1, 8));
+       },
        "ERROR - KrvImage::SetImageVector - Pixel size of 33 bits is not 1 to 32, on time-1234\n"},
       {"pack into a size-locked vector",
        [](KrvImage& i) {
@@ -404,7 +483,8 @@ TEST_F(ImageTest, PackingRowByRowFromTheTopLeftInTheLowestBits) {
   make(rgba, 3, 1, {0x80112233, 0xFF445566, 0x01778899}, 32, 32, 4);
   KrvBitVec v;
   ASSERT_TRUE(rgba.GetImageVector(v));
-  EXPECT_THAT(std::vector<uint32_t>(v.GetWords(), v.GetWords() + 3), ElementsAre(0x80112233, 0xFF445566, 0x01778899));
+  EXPECT_THAT(std::vector<uint32_t>(v.GetWords(), v.GetWords() + 3),
+              ElementsAre(0x80112233, 0xFF445566, 0x01778899));
 }
 
 TEST_F(ImageTest, UnpackingThroughTheWriteCursor) {

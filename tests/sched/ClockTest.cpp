@@ -95,10 +95,13 @@ TEST_F(ClockTest, UnitConversionsTruncateAndTheTimeRatioIsSinglePrecision) {
     uint64_t want;
   };
   const Period periods[] = {
-      {krv_Unit_MHz, 100, krv_Unit_Ns, 10},  {krv_Unit_MHz, 3, krv_Unit_Ns, 333},
-      {krv_Unit_MHz, 33, krv_Unit_Ns, 30},   {krv_Unit_KHz, 2.5, krv_Unit_Us, 400},
-      {krv_Unit_GHz, 1, krv_Unit_Ps, 1000},  {krv_Unit_KHz, 1, krv_Unit_Ms, 1},
-      {krv_Unit_GHz, 2, krv_Unit_Ns, 0},     // half a unit truncates to nothing
+      {krv_Unit_MHz, 100, krv_Unit_Ns, 10},
+      {krv_Unit_MHz, 3, krv_Unit_Ns, 333},
+      {krv_Unit_MHz, 33, krv_Unit_Ns, 30},
+      {krv_Unit_KHz, 2.5, krv_Unit_Us, 400},
+      {krv_Unit_GHz, 1, krv_Unit_Ps, 1000},
+      {krv_Unit_KHz, 1, krv_Unit_Ms, 1},
+      {krv_Unit_GHz, 2, krv_Unit_Ns, 0},                                     // half a unit truncates to nothing
       {krv_Unit_KHz, 0, krv_Unit_Fs, std::numeric_limits<uint64_t>::max()},  // held, not undefined
       {krv_Unit_KHz, -5, krv_Unit_Ns, 0},
   };
@@ -112,7 +115,7 @@ TEST_F(ClockTest, UnitConversionsTruncateAndTheTimeRatioIsSinglePrecision) {
   };
   const int64_t top = std::numeric_limits<int64_t>::max();
   const Convert converts[] = {
-      {krv_Unit_Ns, 10, krv_Unit_Ps, 10000},      {krv_Unit_Ns, 999, krv_Unit_Us, 0},
+      {krv_Unit_Ns, 10, krv_Unit_Ps, 10000},       {krv_Unit_Ns, 999, krv_Unit_Us, 0},
       {krv_Unit_Ms, 1, krv_Unit_Fs, 999999995904}, {krv_Unit_Ms, 3, krv_Unit_Us, 3000},
       {krv_Unit_Fs, 123, krv_Unit_Fs, 123},        {krv_Unit_Us, -7, krv_Unit_Ns, -7000},
       {krv_Unit_Ms, top, krv_Unit_Fs, top},        {krv_Unit_Ms, -top, krv_Unit_Fs, -top - 1},
@@ -126,9 +129,11 @@ TEST_F(ClockTest, UnitConversionsTruncateAndTheTimeRatioIsSinglePrecision) {
   EXPECT_EQ(convert_Time_Unit(krv_Unit_Ns, 5, 5), 0);
   EXPECT_EQ(log_Since_Mark(),
             "Error ***: at KrvTimeAndClock object\nthe error is :\nfrequency unit index 3 is out of range 0 to 2\n"
-            "Time is 0\n" + stop_Path_Text() +
-            "Error ***: at KrvTimeAndClock object\nthe error is :\ntime unit index 5 is out of range 0 to 4\n"
-            "Time is 0\n" + stop_Path_Text());
+            "Time is 0\n" +
+                stop_Path_Text() +
+                "Error ***: at KrvTimeAndClock object\nthe error is :\ntime unit index 5 is out of range 0 to 4\n"
+                "Time is 0\n" +
+                stop_Path_Text());
 }
 
 TEST_F(ClockTest, TranslateFollowsTheKindAndAnUnsetValueWarns) {
@@ -151,23 +156,24 @@ TEST_F(ClockTest, TranslateFollowsTheKindAndAnUnsetValueWarns) {
 
 TEST_F(ClockTest, EveryUnitFormReadFromAFile) {
   struct Form {
-    const char* line;   // after "TIME_OR_FREQ: K "
+    const char* line;  // after "TIME_OR_FREQ: K "
     uint32_t kind;
-    uint32_t unit;      // of the kind
+    uint32_t unit;  // of the kind
     double freq;
     uint64_t time;
     uint32_t run_Unit;
     uint64_t period;
   };
   const Form forms[] = {
-      {"V_KH 2.5", 1, 0, 2.5, 0, krv_Unit_Us, 400},  {"V_MH 100", 1, 1, 100, 0, krv_Unit_Ns, 10},
-      {"V_GH 1", 1, 2, 1, 0, krv_Unit_Ps, 1000},     {"V_MH 1e-3", 1, 1, 0.001, 0, krv_Unit_Us, 1000},
-      {"T_MS 3", 2, 0, 0, 3, krv_Unit_Us, 3000},     {"T_US 7", 2, 1, 0, 7, krv_Unit_Ns, 7000},
-      {"T_NS 2.9", 2, 2, 0, 2, krv_Unit_Ns, 2},      {"T_PS 40", 2, 3, 0, 40, krv_Unit_Fs, 40000},
-      {"T_FS 123", 2, 4, 0, 123, krv_Unit_Fs, 123},  {"T_NS -0.5", 2, 2, 0, 0, krv_Unit_Ns, 0},
+      {"V_KH 2.5", 1, 0, 2.5, 0, krv_Unit_Us, 400}, {"V_MH 100", 1, 1, 100, 0, krv_Unit_Ns, 10},
+      {"V_GH 1", 1, 2, 1, 0, krv_Unit_Ps, 1000},    {"V_MH 1e-3", 1, 1, 0.001, 0, krv_Unit_Us, 1000},
+      {"T_MS 3", 2, 0, 0, 3, krv_Unit_Us, 3000},    {"T_US 7", 2, 1, 0, 7, krv_Unit_Ns, 7000},
+      {"T_NS 2.9", 2, 2, 0, 2, krv_Unit_Ns, 2},     {"T_PS 40", 2, 3, 0, 40, krv_Unit_Fs, 40000},
+      {"T_FS 123", 2, 4, 0, 123, krv_Unit_Fs, 123}, {"T_NS -0.5", 2, 2, 0, 0, krv_Unit_Ns, 0},
   };
   std::string lines;
-  for (size_t i = 0; i < std::size(forms); ++i) lines += "TIME_OR_FREQ: K" + std::to_string(i) + " " + forms[i].line + "\n";
+  for (size_t i = 0; i < std::size(forms); ++i)
+    lines += "TIME_OR_FREQ: K" + std::to_string(i) + " " + forms[i].line + "\n";
   start_With(lines);
   EXPECT_TRUE(read_Clean);
   for (size_t i = 0; i < std::size(forms); ++i) {
@@ -210,10 +216,14 @@ TEST_F(ClockTest, ClocksInvertTheWholeValueFromTheirInitialValue) {
   };
   const Case cases[] = {
       // 333 in ns: half period 166, so the signal's period is 332.
-      {"TIME_OR_FREQ: F3 V_MH 3\nMAKE_CLK: C S_CLOCK F3 T_NS 0\n", "tb.clk",
-       {0, 165, 166, 331, 332, 497, 498}, {0, 0, 1, 1, 0, 0, 1}},
-      {"TIME_OR_FREQ: T T_US 2\nMAKE_CLK: C S_CLOCK T T_NS 1\n", "tb.clk",
-       {0, 999, 1000, 2000, 3000}, {1, 1, 0, 1, 0}},
+      {"TIME_OR_FREQ: F3 V_MH 3\nMAKE_CLK: C S_CLOCK F3 T_NS 0\n",
+       "tb.clk",
+       {0, 165, 166, 331, 332, 497, 498},
+       {0, 0, 1, 1, 0, 0, 1}},
+      {"TIME_OR_FREQ: T T_US 2\nMAKE_CLK: C S_CLOCK T T_NS 1\n",
+       "tb.clk",
+       {0, 999, 1000, 2000, 3000},
+       {1, 1, 0, 1, 0}},
       {"TIME_OR_FREQ: T T_NS 6\nMAKE_CLK: C S_BUS T T_NS 5\n", "tb.bus", {0, 3, 6, 9}, {5, 10, 5, 10}},
       // A period of 3 halves to 1.
       {"TIME_OR_FREQ: T T_NS 3\nMAKE_CLK: C S_CLOCK T T_NS 0\n", "tb.clk", {1, 2, 3}, {1, 0, 1}},
@@ -310,7 +320,8 @@ TEST_F(ClockTest, ClocksThatCannotRunReportAndNeverToggle) {
   };
   const std::string too_Long =
       "Error ***: at krv_Clk object\nthe error is :\nhalf period 4999999979520000 of the clock of tb.clk is more "
-      "than 4294967295 time units\nTime is 0\n" + stop_Path_Text();
+      "than 4294967295 time units\nTime is 0\n" +
+      stop_Path_Text();
   const Case cases[] = {
       // A period of 1 halves to 0.
       {"TIME_OR_FREQ: T T_NS 1\nMAKE_CLK: C S_CLOCK T T_NS 1\n", start_Proc_Refused + stop_Path_Text(), true, "1"},
@@ -360,7 +371,7 @@ TEST_F(ClockTest, TheFirstMakeClkClassOwnsTheKeyword) {
   start_With(
       "TIME_OR_FREQ: CLK100 V_MH 100\n"
       "NUMBER: G_JIT 2\n"
-      "MAKE_CLK: J S_CLOCK CLK100 G_JIT 1 T_PS\n"    // the jittery form: G_JIT is the run-time unit
+      "MAKE_CLK: J S_CLOCK CLK100 G_JIT 1 T_PS\n"  // the jittery form: G_JIT is the run-time unit
       "MAKE_CLK: BAD S_CLOCK CLK100 G_NONE T_NS 0\n");
   EXPECT_EQ(krv_Ext_Entry_Manager::find_Entry("MAKE_CLK:"), &ext_Make_Clk_Entry);
   EXPECT_TRUE(ext_Make_Jittery_Clk_Entry.is_Param_Set());
@@ -390,7 +401,8 @@ TEST_F(ClockTest, TheFirstMakeClkClassOwnsTheKeyword) {
 TEST_F(ClockTest, AJitteryClockStaysWithinItsBoundsAndFollowsItsGenerator) {
   start_With("TIME_OR_FREQ: CLK50 V_MH 50\nGRD: G_JIT -2 2\n", [] {
     krv_Random().seed(7);
-    ASSERT_TRUE(ext_Make_Jittery_Clk_Entry.parse_Line({"MAKE_CLK:", "JC", "S_CLOCK", "CLK50", "G_JIT", "T_NS", "0"}));
+    ASSERT_TRUE(
+        ext_Make_Jittery_Clk_Entry.parse_Line({"MAKE_CLK:", "JC", "S_CLOCK", "CLK50", "G_JIT", "T_NS", "0"}));
   });
   EXPECT_TRUE(read_Clean);
   std::vector<uint64_t> changes = changes_Until("tb.clk", 400);
@@ -424,8 +436,8 @@ TEST_F(ClockTest, JitterNeverStopsAClockNorStartsARefusedOne) {
   };
   const Case cases[] = {
       {"TIME_OR_FREQ: T T_NS 10", "GCD: G -100", {1, 2, 3, 4, 5, 6}, false},  // held at 1
-      {"TIME_OR_FREQ: T T_NS 4", "GCD: G 0.4", {2, 4, 6}, false},           // rounds to no jitter
-      {"TIME_OR_FREQ: T T_NS 1", "GCD: G 5", {}, true},                      // half period 0 stays refused
+      {"TIME_OR_FREQ: T T_NS 4", "GCD: G 0.4", {2, 4, 6}, false},             // rounds to no jitter
+      {"TIME_OR_FREQ: T T_NS 1", "GCD: G 5", {}, true},                       // half period 0 stays refused
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gen_Line);

@@ -84,9 +84,7 @@ class EventTest : public KrvSimTest {
     sim().start();
   }
   static bool stopped() { return sim().stopCount() > 0; }
-  static krv_Signal_Cb* mapped_Source(const std::string& name) {
-    return krv_Core().registry->signal_Cbs.at(name);
-  }
+  static krv_Signal_Cb* mapped_Source(const std::string& name) { return krv_Core().registry->signal_Cbs.at(name); }
 
   Bench bench;
   // Makes the user events once the kernel exists.
@@ -235,16 +233,15 @@ TEST_F(EventTest, APeriodOfZeroIsAnErrorAndSchedulesNothing) {
   };
   start(&Bench::on_Event);
   EXPECT_TRUE(stopped());
-  EXPECT_THAT(log(),
-              HasSubstr("Error ***: at krv_User_Cb object: \n"
-                        "--------------------------------\n\n"
-                        "The error is :\n"
-                        "Error ***: check_At_Every_Delay(0) is Forbidden delay must be great than 0\n\n"
-                        "krv_User_Cb parameter\n"
-                        "name is \n"
-                        "time is 0\n"
-                        "stop simulation\n" +
-                        stop_Path_Text()));
+  EXPECT_THAT(log(), HasSubstr("Error ***: at krv_User_Cb object: \n"
+                               "--------------------------------\n\n"
+                               "The error is :\n"
+                               "Error ***: check_At_Every_Delay(0) is Forbidden delay must be great than 0\n\n"
+                               "krv_User_Cb parameter\n"
+                               "name is \n"
+                               "time is 0\n"
+                               "stop simulation\n" +
+                               stop_Path_Text()));
   EXPECT_THAT(sim().armedDelays(), IsEmpty());
   EXPECT_EQ(event->get_Name(), "ticker");
 }
@@ -301,7 +298,8 @@ TEST_F(EventTest, AUserSourceFreedWithWaitersWarnsOnceAndOutlivesItsHandle) {
   EXPECT_THAT(console, HasSubstr(warning));
   EXPECT_EQ(console.find(warning), console.rfind(warning));
   // Its sensitivity source had a wait linked as well.
-  EXPECT_THAT(console, HasSubstr("Warning ***:krv_Cb  user | signal tb.clk scope finish before some process finished"));
+  EXPECT_THAT(console,
+              HasSubstr("Warning ***:krv_Cb  user | signal tb.clk scope finish before some process finished"));
 }
 
 }  // namespace

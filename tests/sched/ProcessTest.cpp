@@ -209,7 +209,8 @@ TEST_F(ProcessTest, ManyRestartsKeepProcessesAndStacksFlat) {
   // A start and an unwind per restart: the new run starts in the start phase,
   // the old one unwinds at the end of the same step.
   ASSERT_EQ(bench.trace.size(), 2001u);
-  EXPECT_THAT(std::vector<std::string>(bench.trace.end() - 2, bench.trace.end()), ElementsAre("long@0", "~long@0"));
+  EXPECT_THAT(std::vector<std::string>(bench.trace.end() - 2, bench.trace.end()),
+              ElementsAre("long@0", "~long@0"));
 }
 
 TEST_F(ProcessTest, ProcessChurnReusesWhatEndedProcessesHeld) {
@@ -350,10 +351,11 @@ TEST_F(ProcessDeathTest, AnOverflowWithLargeFramesFaultsBeforeReachingANeighbour
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
   };
   using Body = void (Bench::*)();
-  const std::pair<const char*, Body> cases[] = {{"8 KB frames", &Bench::overflow_By_Two<8192, 0>},
-                                                {"8 KB frames, 4 KB pad", &Bench::overflow_By_Two<8192, 4096>},
-                                                {"64 KB frames", &Bench::overflow_By_Two<65536, 0>},
-                                                {"64 KB frames, 32 KB pad", &Bench::overflow_By_Two<65536, 32768>}};
+  const std::pair<const char*, Body> cases[] = {
+      {"8 KB frames", &Bench::overflow_By_Two<8192, 0>},
+      {"8 KB frames, 4 KB pad", &Bench::overflow_By_Two<8192, 4096>},
+      {"64 KB frames", &Bench::overflow_By_Two<65536, 0>},
+      {"64 KB frames, 32 KB pad", &Bench::overflow_By_Two<65536, 32768>}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
     krv_Test_Bench = [&](int, char**) {

@@ -41,14 +41,40 @@ class Bench : public KrvBase {
   void note(const std::string& what) { trace.push_back(what + "@" + get_Sim_Time_Str()); }
 
   uint64_t delay_A = 10, delay_B = 5, delay_C = 10;
-  void proc_A() { note("A"); wait(delay_A); note("A"); }
-  void proc_B() { note("B"); wait(delay_B); note("B"); }
-  void proc_C() { note("C"); wait(delay_C); note("C"); }
+  void proc_A() {
+    note("A");
+    wait(delay_A);
+    note("A");
+  }
+  void proc_B() {
+    note("B");
+    wait(delay_B);
+    note("B");
+  }
+  void proc_C() {
+    note("C");
+    wait(delay_C);
+    note("C");
+  }
 
-  void edge_First() { note("first"); wait(event, at_Posedge); note("first woke"); }
-  void edge_Second() { note("second"); wait(event, at_Posedge); note("second woke"); }
-  void value_GT() { wait(event, krv_GT, 10, 1); note("GT"); }
-  void value_LT() { wait(event, krv_LT, 10, 1); note("LT"); }
+  void edge_First() {
+    note("first");
+    wait(event, at_Posedge);
+    note("first woke");
+  }
+  void edge_Second() {
+    note("second");
+    wait(event, at_Posedge);
+    note("second woke");
+  }
+  void value_GT() {
+    wait(event, krv_GT, 10, 1);
+    note("GT");
+  }
+  void value_LT() {
+    wait(event, krv_LT, 10, 1);
+    note("LT");
+  }
   void counted() {
     for (int i = 0; i < 2; ++i) {
       wait(KrvEvent(event, at_Change), 3);

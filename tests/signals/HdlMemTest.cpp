@@ -29,7 +29,8 @@ class HdlMemTest : public KrvSimTest {
     sim().addMemory("tb.m40", 4, 40);
     sim().addMemory("tb.m12", 4, 12);
     sim().addReg("tb.r8", 8);
-    for (const char* name : {"tb.mem", "tb.m40", "tb.m12", "tb.mem"}) sim().addTaskCall("$krv_Memory", "krv", {name});
+    for (const char* name : {"tb.mem", "tb.m40", "tb.m12", "tb.mem"})
+      sim().addTaskCall("$krv_Memory", "krv", {name});
     sim().start();
     mem = KrvHdlMem("tb.mem");
     m40 = KrvHdlMem("tb.m40");
@@ -39,8 +40,8 @@ class HdlMemTest : public KrvSimTest {
     for (int a = 0; a < words; ++a) sim().setWord(name, a, bits);
   }
   static std::string memory_Error(const std::string& message, const std::string& name) {
-    return "Error ***: at object KrvHdlMem \nThe error is :\n" + message + "\nmemory parameter are : \nname is :" +
-           name + "\nstop simulation\n";
+    return "Error ***: at object KrvHdlMem \nThe error is :\n" + message +
+           "\nmemory parameter are : \nname is :" + name + "\nstop simulation\n";
   }
 
  public:
@@ -84,7 +85,8 @@ TEST_F(HdlMemTest, WritesLandInTheDesignsWordsThroughTheImage) {
       {"z word", "tb.mem", "11111111", [](HdlMemTest& t) { t.mem[4].set_Mode(z_Logic) = 0x0F; }, "0000zzzz"},
       {"x word", "tb.mem", "11111111", [](HdlMemTest& t) { t.mem[4].set_Mode(x_Logic) = 0xF0; }, "xxxx0000"},
       {"signal value", "tb.mem", "xxxxxxxx", [](HdlMemTest& t) { t.mem[4] = KrvSig("tb.r8"); }, "00110011"},
-      {"40 bits", "tb.m40", "xxxxxxxx", [](HdlMemTest& t) { t.m40[1] = KrvBitVec(0x9A, 40).SetUint64(0x123456789AULL); },
+      {"40 bits", "tb.m40", "xxxxxxxx",
+       [](HdlMemTest& t) { t.m40[1] = KrvBitVec(0x9A, 40).SetUint64(0x123456789AULL); },
        "0001001000110100010101100111100010011010"},
       {"fifth byte", "tb.m40", "0", [](HdlMemTest& t) { t.m40[1](39, 32) = 0xAB; },
        "1010101100000000000000000000000000000000"},
@@ -162,7 +164,9 @@ TEST_F(HdlMemTest, EveryWordReadIsFetchedFirstAndEveryWordWrittenIsStoredAfter) 
       {"z word", [](HdlMemTest& t) { t.mem[4].set_Mode(z_Logic) = 1; }, {"krv_Mem_Word store 4"}},
       {"bit", [](HdlMemTest& t) { t.mem[3][1] = 1; }, {"krv_Mem_Word fetch 3", "krv_Mem_Word store 3"}},
       {"range", [](HdlMemTest& t) { t.m40[2](39, 32) = 1; }, {"krv_Mem_Word fetch 2", "krv_Mem_Word store 2"}},
-      {"word to word", [](HdlMemTest& t) { t.mem[1] = t.mem[9]; }, {"krv_Mem_Word fetch 9", "krv_Mem_Word store 1"}},
+      {"word to word",
+       [](HdlMemTest& t) { t.mem[1] = t.mem[9]; },
+       {"krv_Mem_Word fetch 9", "krv_Mem_Word store 1"}},
       {"copy out", [&array](HdlMemTest& t) { t.mem.CopyToArr(array); }, all_Fetched},
       {"copy in", [&array](HdlMemTest& t) { t.mem = array; }, all_Stored},
       {"past the end", [](HdlMemTest& t) { t.mem[16] = t.mem.Read(16); }, {}},

@@ -206,7 +206,7 @@ TEST_F(SigRefTest, ComparesWithTheNumberOnTheLeftMirrorTheOnesOnTheRight) {
     for (uint32_t v : {0u, 1u, 5u, 6u}) {
       SCOPED_TRACE(v);
       auto p = [&]() -> KrvSigRangeRef& { return data(3, 0); };  // 5
-      EXPECT_EQ(v < p(), p() > v);
+      EXPECT_EQ(v<p(), p()> v);
       EXPECT_EQ(v > p(), p() < v);
       EXPECT_EQ(v <= p(), p() >= v);
       EXPECT_EQ(v >= p(), p() <= v);

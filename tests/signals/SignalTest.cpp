@@ -76,7 +76,7 @@ TEST_F(SignalTest, BindingTakesWidthRangeAndDirection) {
     uint32_t width, msb, lsb;
     bool descending;
   } cases[] = {
-      {"tb.r4", 4, 3, 0, true}, {"tb.data", 8, 7, 0, true}, {"tb.up", 8, 7, 0, false},
+      {"tb.r4", 4, 3, 0, true},  {"tb.data", 8, 7, 0, true}, {"tb.up", 8, 7, 0, false},
       {"tb.clk", 1, 0, 0, true}, {"tb.done", 1, 0, 0, true}, {"tb.wide", 70, 69, 0, true},
   };
   for (const Case& c : cases) {

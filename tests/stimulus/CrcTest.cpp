@@ -166,9 +166,10 @@ TEST_F(CrcTest, TableFileThatCannotBeOpenedIsReported) {
   crc.init(8, 0x07, 0, 0, false);
   EXPECT_FALSE(crc.write_Table("no_such_dir/crc.c", "t"));
   EXPECT_TRUE(krv_Core().stop_Requested);
-  EXPECT_THAT(log(), HasSubstr("Error ***: from KrvCrc object\nThe error is could not open no_such_dir/crc.c to write "
-                               "the CRC table\nstop simulation\n" +
-                               stop_Path_Text()));
+  EXPECT_THAT(log(),
+              HasSubstr("Error ***: from KrvCrc object\nThe error is could not open no_such_dir/crc.c to write "
+                        "the CRC table\nstop simulation\n" +
+                        stop_Path_Text()));
 }
 
 // Only a regular file takes the table: a device or a FIFO nobody reads is
@@ -184,7 +185,8 @@ TEST_F(CrcTest, TableFileThatIsNotARegularFileIsRefused) {
     crc.init(8, 0x07, 0, 0, false);
     EXPECT_FALSE(crc.write_Table(file, "t"));
     EXPECT_TRUE(krv_Core().stop_Requested);
-    EXPECT_THAT(log(), HasSubstr(std::string("The error is could not open ") + file + " to write the CRC table\n"));
+    EXPECT_THAT(log(),
+                HasSubstr(std::string("The error is could not open ") + file + " to write the CRC table\n"));
     KrvSimTest::TearDown();
     SetUp();
   }

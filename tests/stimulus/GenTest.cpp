@@ -76,7 +76,9 @@ TEST_F(GenTest, EachKindGivesItsPinnedSequenceFromSeedOne) {
       {"in range full 32 bits",
        [] { return ints(std::make_shared<KrvGenInRange>(32, 0, 0xFFFFFFFFu)); },
        {2258625865, 4233392635, 1874677523, 4178400341, 541030912, 2303440404}},
-      {"in range list", [] { return ints(std::make_shared<KrvGenInRangeList>(8, "1-3,2,10")); }, {2, 10, 10, 2, 1, 1}},
+      {"in range list",
+       [] { return ints(std::make_shared<KrvGenInRangeList>(8, "1-3,2,10")); },
+       {2, 10, 10, 2, 1, 1}},
       {"in range list of 22",
        [] { return ints(std::make_shared<KrvGenInRangeList>(16, many_Ranges())); },
        {101, 1505, 404, 1008, 1814, 1706}},
@@ -86,7 +88,9 @@ TEST_F(GenTest, EachKindGivesItsPinnedSequenceFromSeedOne) {
       {"ordered walk",
        [] { return ints(std::make_shared<krv_Gen_In_Range_Order>(8, "5-7,1-2", true)); },
        {5, 6, 7, 1, 2, 5}},
-      {"next step", [] { return ints(std::make_shared<KrvGenNextStep>(8, 3, 0, 9, 0, true)); }, {0, 3, 6, 9, 2, 5}},
+      {"next step",
+       [] { return ints(std::make_shared<KrvGenNextStep>(8, 3, 0, 9, 0, true)); },
+       {0, 3, 6, 9, 2, 5}},
       {"weighted",
        [] {
          auto g = std::make_shared<KrvGenWeighted>();
@@ -256,7 +260,8 @@ TEST_F(GenTest, RangeListsMergeClipAndComplement) {
   const Case cases[] = {
       {"in 1-3,2,10", [] { return std::make_shared<KrvGenInRangeList>(8, "1-3,2,10"); }, P{{1, 3}, {10, 10}}, 4},
       {"touching merge, any order",
-       [] { return std::make_shared<KrvGenInRangeList>(8, "20-30,10-19,0x05,4'b0110,7.9"); }, P{{5, 7}, {10, 30}}, 24},
+       [] { return std::make_shared<KrvGenInRangeList>(8, "20-30,10-19,0x05,4'b0110,7.9"); }, P{{5, 7}, {10, 30}},
+       24},
       {"reversed pair",
        [] {
          return std::make_shared<KrvGenInRangeList>(8, std::vector<KrvRange>{{9, 3}});
@@ -269,11 +274,13 @@ TEST_F(GenTest, RangeListsMergeClipAndComplement) {
       {"not in at the top", [] { return std::make_shared<KrvGenNotInRangeList>(32, "0xFFFFFFF0-0xFFFFFFFF,3"); },
        P{{0, 2}, {4, 0xFFFFFFEFu}}, 0xFFFFFFEFull},
       {"whole 32-bit range and a touching one",
-       [] { return std::make_shared<KrvGenInRangeList>(32, "0-0xFFFFFFFF,5-6"); }, P{{0, 0xFFFFFFFFu}}, 0x100000000ull},
-      {"not in nothing", [] { return std::make_shared<KrvGenNotInRangeList>(2, std::vector<KrvRange>{}); }, P{{0, 3}},
-       4},
-      {"walk keeps order and overlaps", [] { return std::make_shared<krv_Gen_In_Range_Order>(8, "5-7,1-2,6", true); },
-       P{{5, 7}, {1, 2}, {6, 6}}, 6},
+       [] { return std::make_shared<KrvGenInRangeList>(32, "0-0xFFFFFFFF,5-6"); }, P{{0, 0xFFFFFFFFu}},
+       0x100000000ull},
+      {"not in nothing", [] { return std::make_shared<KrvGenNotInRangeList>(2, std::vector<KrvRange>{}); },
+       P{{0, 3}}, 4},
+      {"walk keeps order and overlaps",
+       [] { return std::make_shared<krv_Gen_In_Range_Order>(8, "5-7,1-2,6", true); }, P{{5, 7}, {1, 2}, {6, 6}},
+       6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -430,7 +437,8 @@ TEST_F(GenTest, BaseSlotsConvertGen) {
 }
 
 TEST_F(GenTest, EachBadParameterIsReportedAndLeavesADefinedGenerator) {
-  std::string dropped = "Warning ***: Range bounds are beyond the maximum value that 4 bits can hold\nrange is 20:30\n";
+  std::string dropped =
+      "Warning ***: Range bounds are beyond the maximum value that 4 bits can hold\nrange is 20:30\n";
   struct Case {
     const char* name;
     std::function<void()> act;

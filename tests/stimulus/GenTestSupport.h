@@ -35,7 +35,6 @@ class GenTestBase : public KrvSimTest {
     EXPECT_EQ(without_Prefix(console), want);
     EXPECT_EQ(krv_Core().stop_Requested, stopped);
   }
-
 };
 
 #endif

@@ -125,7 +125,10 @@ TEST_F(PacketGenTest, GeneratorConstantAndRangeKinds) {
        32,
        [](FlatGen& g) { g.SetByRange(g.f(0), "0-0xFFFFFFFD", "x", false); },
        {0xFFFFFFFE, 0xFFFFFFFF}},
-      {"constant cut to the field", 8, [](FlatGen& g) { g.SetByConst(g.f(0), KrvBitVec(0xABC, 12), "x"); }, {0xBC}},
+      {"constant cut to the field",
+       8,
+       [](FlatGen& g) { g.SetByConst(g.f(0), KrvBitVec(0xABC, 12), "x"); },
+       {0xBC}},
       {"constant zero-extended", 40, [](FlatGen& g) { g.SetByConst(g.f(0), KrvBitVec(0xABC, 12), "x"); }, {0xABC}},
   };
   for (const Case& c : cases) {
@@ -352,8 +355,8 @@ TEST_F(PacketGenTest, OtherFieldOutsideThePacketIsReportedAndFieldZeroUsed) {
       {"copy", [&](FlatGen& g) { g.SetByField(g.f(2), krv_Field_Copy, wide.part(5), "z"); }, 0x83, "5"},
       {"field parity", [&](FlatGen& g) { g.SetByFieldParity(g.f(2), wide.part(5), "z"); }, 1, "5"},
       {"crc", [&](FlatGen& g) { g.SetByCrc(g.f(2), wide.part(5), 8, 0x07, 0, 0, false, "z"); }, 0x80, "5"},
-      {"copy of an unregistered field", [&](FlatGen& g) { g.SetByField(g.f(2), krv_Field_Copy, loose, "z"); }, 0x83,
-       "4294967295"},
+      {"copy of an unregistered field", [&](FlatGen& g) { g.SetByField(g.f(2), krv_Field_Copy, loose, "z"); },
+       0x83, "4294967295"},
   };
   for (const Case& c : cases) {
     TearDown();
@@ -373,11 +376,16 @@ TEST_F(PacketGenTest, SettersOnAFieldWithoutRecordReportAndChangeNothing) {
   FlatGen g({8});
   FlatGen nested({8});
   const std::vector<std::function<void()>> setters = {
-      [&] { g.SetByGenerator(loose, &one, "n", false); },   [&] { g.SetByRange(loose, "1-2", "n", true); },
-      [&] { g.SetByConst(loose, KrvBitVec(1, 8), "n"); },   [&] { g.SetByCrc(loose, g.f(0), 8, 7, 0, 0, false, "n"); },
-      [&] { g.SetByField(loose, 0, g.f(0), "n"); },         [&] { g.SetByParity(loose, "n"); },
-      [&] { g.SetByFieldParity(loose, g.f(0), "n"); },      [&] { g.SetByUser(loose, nullptr, "n"); },
-      [&] { g.SetByNestedGenerator(loose, &nested, "n"); }, [&] { g.SetFieldName(loose, "n"); },
+      [&] { g.SetByGenerator(loose, &one, "n", false); },
+      [&] { g.SetByRange(loose, "1-2", "n", true); },
+      [&] { g.SetByConst(loose, KrvBitVec(1, 8), "n"); },
+      [&] { g.SetByCrc(loose, g.f(0), 8, 7, 0, 0, false, "n"); },
+      [&] { g.SetByField(loose, 0, g.f(0), "n"); },
+      [&] { g.SetByParity(loose, "n"); },
+      [&] { g.SetByFieldParity(loose, g.f(0), "n"); },
+      [&] { g.SetByUser(loose, nullptr, "n"); },
+      [&] { g.SetByNestedGenerator(loose, &nested, "n"); },
+      [&] { g.SetFieldName(loose, "n"); },
   };
   const std::string report = gen_Error("field index 4294967295 has no Info, name n is not kept");
   for (size_t i = 0; i < setters.size(); ++i) {

@@ -213,8 +213,9 @@ TEST_F(PacketTest, NameLookupByGeneratorRecord) {
   EXPECT_EQ(&p.GetField("c"), &p.part(2));
   EXPECT_FALSE(krv_Core().stop_Requested);
   EXPECT_EQ(&p.GetField("zz"), &p.part(0));
-  EXPECT_THAT(log(), HasSubstr("Error ***: from KrvPacketGenerator object\nThe error is no such Info field that is "
-                               "name zz return UINT_MAX\nstop simulation\n"));
+  EXPECT_THAT(log(),
+              HasSubstr("Error ***: from KrvPacketGenerator object\nThe error is no such Info field that is "
+                        "name zz return UINT_MAX\nstop simulation\n"));
 }
 
 TEST_F(PacketTest, NameAndFlagLookupFindsALeafInsideANestedPacket) {
@@ -303,8 +304,9 @@ TEST_F(PacketTest, CopyBetweenPacketsOfDifferentFieldCountsIsRefused) {
   b[0] = 0x34u;
   a = b;
   EXPECT_EQ(a[0].ToUint(), 0x12u);
-  EXPECT_THAT(log(),
-              HasSubstr(packet_Error("could not copy (operator =) packet to this packet, fields size are not equal")));
+  EXPECT_THAT(
+      log(),
+      HasSubstr(packet_Error("could not copy (operator =) packet to this packet, fields size are not equal")));
 }
 
 // ---- printing ----
@@ -441,8 +443,9 @@ TEST_F(PacketTest, ChunkBeyondTheLastFieldIsIgnoredAndASecondCallReportsLastStep
   EXPECT_EQ(p.CollectData(0x11111111u, 32), it);
   EXPECT_EQ(p.GetValue().ToUint(), 0xC3B2A1u);
   EXPECT_TRUE(krv_Core().stop_Requested);
-  EXPECT_THAT(log(), HasSubstr(packet_Error(
-                         "Warning ***:Canot make CollectData because in LastStep, return the old CIInfo")));
+  EXPECT_THAT(
+      log(),
+      HasSubstr(packet_Error("Warning ***:Canot make CollectData because in LastStep, return the old CIInfo")));
   // A new start accepts chunks again.
   p.StartCollection(false);
   p.CollectData(0x00654321u, 32);
@@ -523,8 +526,9 @@ TEST_F(PacketTest, SecondNextAfterTheLastStepIsReported) {
   p.Next(8);
   KrvPacketIter* it = p.Next(8);
   EXPECT_EQ(it->GetChunk().ToUint(), 0u);
-  EXPECT_THAT(log(), HasSubstr(packet_Error(
-                         "Warning ***:Canot make Next iteration because in LastStep, return the old one")));
+  EXPECT_THAT(
+      log(),
+      HasSubstr(packet_Error("Warning ***:Canot make Next iteration because in LastStep, return the old one")));
 }
 
 TEST_F(PacketTest, StreamCallsBeforeTheirStartAreReported) {

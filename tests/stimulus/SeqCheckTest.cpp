@@ -132,7 +132,9 @@ class SeqCheckTest : public KrvSimTest {
   static std::string print_Text(const std::string& a, const std::string& b) {
     return "-----------------------  Start Print Packet  -----------------------\n"
            "\tPacket info \n\tPacket name is: \n\tNumber of Fields: 2\n"
-           "\tNo 0: a : 0x" + a + "\n\tNo 1: b : 0x" + b + "\n"
+           "\tNo 0: a : 0x" +
+           a + "\n\tNo 1: b : 0x" + b +
+           "\n"
            "-----------------------  End Print Packet  -----------------------\n";
   }
   static std::string checker_Error(const std::string& message) {
@@ -148,8 +150,8 @@ class SeqCheckTest : public KrvSimTest {
 };
 
 TEST_F(SeqCheckTest, PacketsCollectedInOrderMatchTheSentOnesAndAreAllGivenBack) {
-  run("BOOL: VERBOSE true\n", {sent(0, 0x12, 0x3456), sent(0, 0x78, 0x9ABC), collected(5, 0x12, 0x3456),
-                               collected(5, 0x78, 0x9ABC)});
+  run("BOOL: VERBOSE true\n",
+      {sent(0, 0x12, 0x3456), sent(0, 0x78, 0x9ABC), collected(5, 0x12, 0x3456), collected(5, 0x78, 0x9ABC)});
   sim().advance(5);
   EXPECT_THAT(log(), HasSubstr(std::string(time_Out_Notice) +
                                "\nchk:  Getting full (Good) packet from Sender. Packet No: 0.\n time is 0\n"
@@ -175,12 +177,12 @@ TEST_F(SeqCheckTest, AMismatchPrintsTheDifferenceAndBothPacketsThenStopsAtTheEnd
   run("", {sent(0, 0x12, 0x3456), sent(0, 0x55, 0x0001), collected(4, 0x12, 0x3457)});
   EXPECT_THAT(log(), HasSubstr(std::string(verbose_Notice) + time_Out_Notice));
   sim().advance(4);
-  EXPECT_THAT(log(), HasSubstr("----------print the difference fields----------\n\n\n"
-                               "------diff in field no 1 ------\n3457\n3456\n"
-                               "print sent packet fields\n" +
-                               print_Text("12", "3456") + "print collected packet fields\n" +
-                               print_Text("12", "3457") + checker_Error("packet not equal stop simulation") +
-                               stop_Path_Text("4")));
+  EXPECT_THAT(log(),
+              HasSubstr("----------print the difference fields----------\n\n\n"
+                        "------diff in field no 1 ------\n3457\n3456\n"
+                        "print sent packet fields\n" +
+                        print_Text("12", "3456") + "print collected packet fields\n" + print_Text("12", "3457") +
+                        checker_Error("packet not equal stop simulation") + stop_Path_Text("4")));
   EXPECT_THAT(log(), Not(HasSubstr("Getting full")));  // not verbose
   EXPECT_EQ(sim().stopCount(), 1);
   EXPECT_EQ(counters(), (std::vector<uint32_t>{2, 1, 0, 0}));
@@ -199,8 +201,7 @@ TEST_F(SeqCheckTest, AnUnmatchedPacketTimesOutAfterTimeOutTicksOnceAndAMatchedOn
   EXPECT_EQ(bench.gen.outstanding(), 2u);  // the matched one waits for its time-out
   sim().advance(1);
   EXPECT_THAT(log(), HasSubstr("time out for good packet\npacket info\n" + print_Text("03", "0004") +
-                               checker_Error("stop simulation") +
-                               "stop simulation from Quorbel\n"));
+                               checker_Error("stop simulation") + "stop simulation from Quorbel\n"));
   EXPECT_THAT(log(), HasSubstr("now time          : 23\n"));
   EXPECT_EQ(sim().stopCount(), 1);
   EXPECT_EQ(bench.gen.outstanding(), 1u);

@@ -251,9 +251,33 @@ TEST(FastList, ResizeSetsTheWindowAndKeepsWhatItIsAskedTo) {
       {5, 8, false, {40, 15, 24}, std::vector<int>(8, 0)},  // over old slots: no stale values
       {5, 3, true, {40, 18, 22}, {1, 2, 3}},
       {5, 8, true, {40, 15, 24}, {1, 2, 3, 4, 5, 0, 0, 0}},
-      {5, 36, true, {40, 1, 38}, [] { auto v = run(1, 5); v.resize(36, 0); return v; }()},
-      {5, 37, true, {41, 1, 39}, [] { auto v = run(1, 5); v.resize(37, 0); return v; }()},
-      {5, 50, true, {54, 1, 52}, [] { auto v = run(1, 5); v.resize(50, 0); return v; }()},
+      {5,
+       36,
+       true,
+       {40, 1, 38},
+       [] {
+         auto v = run(1, 5);
+         v.resize(36, 0);
+         return v;
+       }()},
+      {5,
+       37,
+       true,
+       {41, 1, 39},
+       [] {
+         auto v = run(1, 5);
+         v.resize(37, 0);
+         return v;
+       }()},
+      {5,
+       50,
+       true,
+       {54, 1, 52},
+       [] {
+         auto v = run(1, 5);
+         v.resize(50, 0);
+         return v;
+       }()},
       {5, 0, true, {40, 19, 20}, {}},
   };
   for (const Case& c : cases) {

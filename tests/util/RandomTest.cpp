@@ -23,8 +23,8 @@ TEST(KrvRandomSequence, SeedOneStateAndFirstWordsArePinned) {
   EXPECT_EQ(g.get_State_Word(0), 29943828u);
   EXPECT_EQ(g.get_State_Word(1), 2607622563u);
   EXPECT_EQ(g.get_State_Word(350), 3010698202u);
-  EXPECT_EQ(words(g, 6), (std::vector<uint32_t>{2258625865u, 4233392635u, 1874677523u, 4178400341u, 541030912u,
-                                                2303440404u}));
+  EXPECT_EQ(words(g, 6),
+            (std::vector<uint32_t>{2258625865u, 4233392635u, 1874677523u, 4178400341u, 541030912u, 2303440404u}));
 }
 
 TEST(KrvRandomSequence, LaterRegenerationsArePinned) {
@@ -130,8 +130,9 @@ struct RangeCase {
 // Each draw is the lower bound plus one word modulo the span; the spans of
 // 2^32 values (which overflow 32 bits) take the word as it is.
 TEST_F(GlobalRandom, UnsignedRangeReductionTable) {
-  const RangeCase cases[] = {{7, 3}, {5, 5}, {0, 0xFFFFFFFFu}, {0xFFFFFFFFu, 0}, {1, 0xFFFFFFFFu},
-                             {0, 0xFFFFFFFEu}, {0x80000000u, 0x7FFFFFFFu}, {0xFFFFFFF0u, 0xFFFFFFFFu}};
+  const RangeCase cases[] = {
+      {7, 3},           {5, 5},           {0, 0xFFFFFFFFu},           {0xFFFFFFFFu, 0},
+      {1, 0xFFFFFFFFu}, {0, 0xFFFFFFFEu}, {0x80000000u, 0x7FFFFFFFu}, {0xFFFFFFF0u, 0xFFFFFFFFu}};
   for (const RangeCase& c : cases) {
     krv_Random().seed(99);
     KrvRandom ref(99);
@@ -148,8 +149,13 @@ TEST_F(GlobalRandom, UnsignedRangeReductionTable) {
 TEST_F(GlobalRandom, SignedRangeReductionTable) {
   struct Case {
     int32_t a, b;
-  } const cases[] = {{-3, 2}, {2, -3}, {INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN},
-                     {INT32_MIN, INT32_MIN + 9}, {INT32_MAX - 4, INT32_MAX}, {-1, 0x7FFFFFFE}};
+  } const cases[] = {{-3, 2},
+                     {2, -3},
+                     {INT32_MIN, INT32_MAX},
+                     {INT32_MAX, INT32_MIN},
+                     {INT32_MIN, INT32_MIN + 9},
+                     {INT32_MAX - 4, INT32_MAX},
+                     {-1, 0x7FFFFFFE}};
   for (const Case& c : cases) {
     krv_Random().seed(5);
     KrvRandom ref(5);

@@ -44,9 +44,9 @@ TEST(UtilBitField, SetAndGetWithBoundsInEitherOrderAndBeyondTheWord) {
       {31, 0, 0x12345678, 0xCAFEF00D, 0xCAFEF00D, 0x12345678},
       {0, 0, 0xFFFFFFFF, 0x2, 0xFFFFFFFE, 0x1},
       {31, 31, 0, 0xFF, 0x80000000, 0},
-      {8, 15, 0xFFFFFFFF, 0x1FF, 0xFFFFFFFF, 0xFF},  // only 8 bits of value land
-      {28, 40, 0x0FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x0},  // bits above 31 are dropped
-      {32, 40, 0x12345678, 0xFFFFFFFF, 0x12345678, 0x0},  // nothing of the word in range
+      {8, 15, 0xFFFFFFFF, 0x1FF, 0xFFFFFFFF, 0xFF},                     // only 8 bits of value land
+      {28, 40, 0x0FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x0},                // bits above 31 are dropped
+      {32, 40, 0x12345678, 0xFFFFFFFF, 0x12345678, 0x0},                // nothing of the word in range
       {0, 0xFFFFFFFF, 0x12345678, 0x87654321, 0x87654321, 0x12345678},  // width 2^32
   };
   for (const Case& c : cases) {
@@ -68,9 +68,15 @@ TEST(UtilBitOrder, ReverseLowBitsOfEverySize) {
   struct Case {
     uint32_t value, size, out;
   } const cases[] = {
-      {1, 12, 0x800},         {0x800, 12, 1},     {0xFFFFF001, 12, 0x800},  // higher bits dropped
-      {1, 32, 0x80000000},    {0xFF00, 16, 0xFF}, {0x6, 3, 0x3},
-      {1, 9, 0x100},          {1, 8, 0x80},       {1, 1, 1},
+      {1, 12, 0x800},
+      {0x800, 12, 1},
+      {0xFFFFF001, 12, 0x800},  // higher bits dropped
+      {1, 32, 0x80000000},
+      {0xFF00, 16, 0xFF},
+      {0x6, 3, 0x3},
+      {1, 9, 0x100},
+      {1, 8, 0x80},
+      {1, 1, 1},
       {0x1, 0, 0x80},  // size 0 reverses all 8 bits of the low byte
       {0x12345678, 32, 0x1E6A2C48},
   };
@@ -93,8 +99,9 @@ TEST(UtilBitSearch, FirstSetAndFirstDifferentBit) {
     uint32_t word;
     bool fromLsb;
     int32_t index;
-  } const cases[] = {{0x100, false, 8},        {0x100, true, 8},  {0x80000001, false, 31}, {0x80000001, true, 0},
-                     {0x00010100, false, 16}, {0x00010100, true, 8}, {0, false, -1},      {0, true, -1}};
+  } const cases[] = {
+      {0x100, false, 8},       {0x100, true, 8},      {0x80000001, false, 31}, {0x80000001, true, 0},
+      {0x00010100, false, 16}, {0x00010100, true, 8}, {0, false, -1},          {0, true, -1}};
   for (const Case& c : cases) {
     EXPECT_EQ(first_Set_Bit(c.word, c.fromLsb), c.index) << std::hex << c.word;
     EXPECT_EQ(first_Diff_Bit(c.word ^ 0x5A5A5A5A, 0x5A5A5A5A, c.fromLsb), c.index) << std::hex << c.word;
@@ -107,9 +114,17 @@ TEST(UtilBitCount, BitsNeededAndHexText) {
   struct Case {
     uint32_t value, bits;
     const char* hex;
-  } const cases[] = {{0, 1, "0"},     {1, 1, "1"},         {2, 2, "2"},         {3, 2, "3"},
-                     {4, 3, "4"},     {255, 8, "ff"},      {256, 9, "100"},     {0xABC, 12, "abc"},
-                     {0x7FFFFFFF, 31, "7fffffff"}, {0x80000000, 32, "80000000"}, {0xFFFFFFFF, 32, "ffffffff"}};
+  } const cases[] = {{0, 1, "0"},
+                     {1, 1, "1"},
+                     {2, 2, "2"},
+                     {3, 2, "3"},
+                     {4, 3, "4"},
+                     {255, 8, "ff"},
+                     {256, 9, "100"},
+                     {0xABC, 12, "abc"},
+                     {0x7FFFFFFF, 31, "7fffffff"},
+                     {0x80000000, 32, "80000000"},
+                     {0xFFFFFFFF, 32, "ffffffff"}};
   for (const Case& c : cases) {
     EXPECT_EQ(get_Bits_Num(c.value), c.bits) << c.value;
     EXPECT_EQ(int_To_Hex_Str(c.value), c.hex);
@@ -220,8 +235,8 @@ TEST(UtilText, Between) {
     size_t pos;
     const char* out;
   } const cases[] = {
-      {"a[bc]d", '[', ']', 0, "bc"},    {"[a][b]", '[', ']', 1, "b"},   {"[]", '[', ']', 0, ""},
-      {"no open]", '[', ']', 0, ""},    {"[no close", '[', ']', 0, ""}, {"[a]", '[', ']', 99, ""},
+      {"a[bc]d", '[', ']', 0, "bc"},       {"[a][b]", '[', ']', 1, "b"},   {"[]", '[', ']', 0, ""},
+      {"no open]", '[', ']', 0, ""},       {"[no close", '[', ']', 0, ""}, {"[a]", '[', ']', 99, ""},
       {"\"name\" x", '"', '"', 0, "name"}, {"]x[y]", '[', ']', 0, "y"},  // c2 must follow c1
   };
   for (const Case& c : cases) EXPECT_EQ(get_Str_Between(c.text, c.c1, c.c2, c.pos), c.out) << c.text;
@@ -237,15 +252,15 @@ TEST(UtilText, BeforeReplaceAndFind) {
     const char* from;
     const char* to;
     const char* out;
-  } const replaces[] = {{"aaa", "aa", "b", "ba"},         {"a.b.c", ".", "--", "a--b--c"}, {"abc", "", "x", "abc"},
-                        {"abc", "abc", "", ""},           {"xyz", "q", "r", "xyz"},        {"aa", "a", "aa", "aaaa"}};
+  } const replaces[] = {{"aaa", "aa", "b", "ba"}, {"a.b.c", ".", "--", "a--b--c"}, {"abc", "", "x", "abc"},
+                        {"abc", "abc", "", ""},   {"xyz", "q", "r", "xyz"},        {"aa", "a", "aa", "aaaa"}};
   for (const Case& c : replaces) EXPECT_EQ(replace_All(c.text, c.from, c.to), c.out) << c.text;
   struct Find {
     const char* text;
     const char* pattern;
     int32_t pos;
-  } const finds[] = {{"abc", "abc", 0}, {"xabcabc", "abc", 1}, {"abc", "", -1}, {"", "a", -1}, {"", "", -1},
-                     {"abc", "d", -1}};
+  } const finds[] = {{"abc", "abc", 0}, {"xabcabc", "abc", 1}, {"abc", "", -1},
+                     {"", "a", -1},     {"", "", -1},          {"abc", "d", -1}};
   for (const Find& f : finds) EXPECT_EQ(find_Str(f.text, f.pattern), f.pos) << f.text << "/" << f.pattern;
 }
 
@@ -352,9 +367,15 @@ TEST(UtilNumberText, HexadecimalConversion) {
     const char* text;
     int32_t value;
   } const cases[] = {
-      {"0x1_F", 31},      {"0x1F", 31},   {"0X_a_b_", 0xAB}, {"0x1G2", 0x102},  // G adds nothing, advances the weight
+      {"0x1_F", 31},
+      {"0x1F", 31},
+      {"0X_a_b_", 0xAB},
+      {"0x1G2", 0x102},             // G adds nothing, advances the weight
       {"0x123456789", 0x23456789},  // wraps modulo 2^32
-      {"0x", 0},          {"1x10", 16},   {"12", 0},         {"x", 0},
+      {"0x", 0},
+      {"1x10", 16},
+      {"12", 0},
+      {"x", 0},
       {"0xffffffff", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(str_To_Int(c.text, format_Hex), c.value) << c.text;
@@ -367,9 +388,12 @@ TEST(UtilNumberText, VerilogBinaryConversion) {
   } const cases[] = {
       {"4'b1010", 10},
       {"8'b1", 1},
-      {"3'b1111", 7},        // at most size digits, from the last
-      {"4'b1x10", 10},       // other characters leave their bit 0
-      {"4'h5", 0},           {"1010", 0}, {"'b11", 0}, {"-3'b101", 0},
+      {"3'b1111", 7},   // at most size digits, from the last
+      {"4'b1x10", 10},  // other characters leave their bit 0
+      {"4'h5", 0},
+      {"1010", 0},
+      {"'b11", 0},
+      {"-3'b101", 0},
       {"40'b111111111111111111111111111111111", -1},  // at most 32 bits
       {"32'b10000000000000000000000000000001", static_cast<int32_t>(0x80000001)},
   };
@@ -385,8 +409,8 @@ TEST(UtilNumberText, DecimalAndDoubleReadLikeTheCLibraryPrefix) {
   struct Dbl {
     const char* text;
     double value;
-  } const dbls[] = {{"2.5e3", 2500.0}, {" -0.5x", -0.5}, {".5", 0.5}, {"5.", 5.0},  {"1e", 1.0},   {"1e+", 1.0},
-                    {"e5", 0.0},       {"0x10", 0.0},   {"inf", 0.0}, {"nan", 0.0}, {"-", 0.0},    {"+.25", 0.25}};
+  } const dbls[] = {{"2.5e3", 2500.0}, {" -0.5x", -0.5}, {".5", 0.5},  {"5.", 5.0},  {"1e", 1.0}, {"1e+", 1.0},
+                    {"e5", 0.0},       {"0x10", 0.0},    {"inf", 0.0}, {"nan", 0.0}, {"-", 0.0},  {"+.25", 0.25}};
   for (const Dbl& d : dbls) EXPECT_EQ(str_To_Double(d.text), d.value) << d.text;
 }
 
@@ -478,7 +502,8 @@ TEST_F(UtilTest, DirectoryNamesAreNeverInterpretedByAShell) {
 TEST(DateText, PrintDateWritesTheDateText) {
   std::ostringstream out;
   print_Date(out);
-  EXPECT_TRUE(std::regex_match(out.str(), std::regex("\\w{3} \\w{3} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} \\d{4}\n")))
+  EXPECT_TRUE(
+      std::regex_match(out.str(), std::regex("\\w{3} \\w{3} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} \\d{4}\n")))
       << out.str();
 }
 

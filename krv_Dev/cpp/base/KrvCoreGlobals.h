@@ -15,7 +15,18 @@ class KrvSimEventHandler;
 // under its layer; a reset runs them from the top down, so that a layer is
 // emptied while everything it uses below still exists. Processes are the
 // bench's own code, above every layer: they unwind first.
-enum class KrvLayer : uint8_t { core, util, bitvec, signals, sched, stimulus, coverage, entries, kernel, processes };
+enum class KrvLayer : uint8_t {
+  core,
+  util,
+  bitvec,
+  signals,
+  sched,
+  stimulus,
+  coverage,
+  entries,
+  kernel,
+  processes
+};
 
 struct KrvResetEntry {
   KrvLayer layer;

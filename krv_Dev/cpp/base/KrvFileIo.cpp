@@ -11,11 +11,16 @@
 
 std::string KrvFileResult::describe() const {
   switch (status) {
-    case KrvFileStatus::ok: return "no error";
-    case KrvFileStatus::missing: return "no such file";
-    case KrvFileStatus::not_Regular: return "it is not a regular file";
-    case KrvFileStatus::too_Big: return "it is larger than " + std::to_string(krv_Max_Read_Bytes()) + " bytes";
-    case KrvFileStatus::failed: break;
+    case KrvFileStatus::ok:
+      return "no error";
+    case KrvFileStatus::missing:
+      return "no such file";
+    case KrvFileStatus::not_Regular:
+      return "it is not a regular file";
+    case KrvFileStatus::too_Big:
+      return "it is larger than " + std::to_string(krv_Max_Read_Bytes()) + " bytes";
+    case KrvFileStatus::failed:
+      break;
   }
   return std::strerror(code);
 }

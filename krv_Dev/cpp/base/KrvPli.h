@@ -59,7 +59,7 @@ typedef struct t_tfnodeinfo {
     void* other_p;
   } node_value;
   char* node_symbol;
-  PLI_INT32 node_ngroups;  // bytes of the aval (and of the bval) part of one word
+  PLI_INT32 node_ngroups;   // bytes of the aval (and of the bval) part of one word
   PLI_INT32 node_vec_size;  // bits per word
   PLI_INT32 node_sign;
   PLI_INT32 node_ms_index;

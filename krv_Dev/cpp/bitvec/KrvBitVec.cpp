@@ -139,8 +139,8 @@ void KrvBitVec::MaskTopWord() {
 uint32_t KrvBitVec::GetUint(uint32_t i) const {
   uint32_t count = size_Rec->word_Count;
   if (i >= count) {
-    Error("Uint index " + std::to_string(i) + " is out of range.  Valid range is 0 : " +
-          std::to_string(int64_t{count} - 1));
+    Error("Uint index " + std::to_string(i) +
+          " is out of range.  Valid range is 0 : " + std::to_string(int64_t{count} - 1));
     return 0;
   }
   return words[i];
@@ -151,8 +151,8 @@ static int64_t last_Byte(uint32_t size) { return size == 0 ? -1 : (int64_t{size}
 
 uint32_t KrvBitVec::GetByte(uint32_t i) const {
   if (int64_t{i} > last_Byte(size)) {
-    Error("Byte Index " + std::to_string(i) + " is out of range.  Valid range is 0 : " +
-          std::to_string(last_Byte(size)));
+    Error("Byte Index " + std::to_string(i) +
+          " is out of range.  Valid range is 0 : " + std::to_string(last_Byte(size)));
     return 0;
   }
   return (words[i / 4] >> (8 * (i % 4))) & 0xFFu;
@@ -160,8 +160,8 @@ uint32_t KrvBitVec::GetByte(uint32_t i) const {
 
 void KrvBitVec::SetByte(uint8_t value, uint32_t i) {
   if (int64_t{i} > last_Byte(size)) {
-    Error("Byte index " + std::to_string(i) + " is out of range.  Valid range is 0 : " +
-          std::to_string(last_Byte(size)));
+    Error("Byte index " + std::to_string(i) +
+          " is out of range.  Valid range is 0 : " + std::to_string(last_Byte(size)));
     return;
   }
   uint32_t shift = 8 * (i % 4);

@@ -79,7 +79,8 @@ KrvBitVec& KrvBitVecArrImpl::concat(uint32_t from, uint32_t to) {
   }
   concat_Result.Resize(static_cast<uint32_t>(total));
   if (width == 0) return concat_Result;
-  for (uint32_t i = from, at = 0; i <= to; ++i, at += width) concat_Result.SetRange(at, at + width - 1, elements[i]);
+  for (uint32_t i = from, at = 0; i <= to; ++i, at += width)
+    concat_Result.SetRange(at, at + width - 1, elements[i]);
   return concat_Result;
 }
 
@@ -109,7 +110,9 @@ KrvBitVecArr::KrvBitVecArr(uint32_t count, uint32_t width, uint32_t lo, uint32_t
 
 KrvBitVecArr::~KrvBitVecArr() { delete impl; }
 
-void KrvBitVecArr::Init(uint32_t count, uint32_t width, uint32_t lo, uint32_t hi) { impl->init(count, width, lo, hi); }
+void KrvBitVecArr::Init(uint32_t count, uint32_t width, uint32_t lo, uint32_t hi) {
+  impl->init(count, width, lo, hi);
+}
 void KrvBitVecArr::Resize(uint32_t width) { impl->resize(width); }
 
 void KrvBitVecArr::Clear() {

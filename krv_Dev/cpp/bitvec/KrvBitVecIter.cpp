@@ -83,7 +83,9 @@ void KrvBitVecIter::error(const std::string& message) const {
               "making stop simulation "});
 }
 
-KrvBitVecCollect::KrvBitVecCollect(uint32_t size, uint32_t step_Size, bool fromMost) { init(size, step_Size, fromMost); }
+KrvBitVecCollect::KrvBitVecCollect(uint32_t size, uint32_t step_Size, bool fromMost) {
+  init(size, step_Size, fromMost);
+}
 
 void KrvBitVecCollect::init(uint32_t size, uint32_t step_Size, bool fromMost) {
   bit_Vector_Size = size;

@@ -38,7 +38,8 @@ KrvBitVec& KrvBitVec::combine_Wide(Op op, const KrvBitVec& b) const {
   if (op == Op::Add || op == Op::Sub) width = std::max(width, 32u);
   KrvBitVec& r = temp(width, &b);
   uint32_t rc = r.size_Rec->word_Count;
-  combine_Words(static_cast<uint8_t>(op), r.words, rc, words, size_Rec->word_Count, b.words, b.size_Rec->word_Count);
+  combine_Words(static_cast<uint8_t>(op), r.words, rc, words, size_Rec->word_Count, b.words,
+                b.size_Rec->word_Count);
   // A sum or difference wraps at the left operand's width.
   if (op == Op::Add || op == Op::Sub) krv_words::cut_At(r.words, rc, size);
   r.MaskTopWord();

@@ -16,7 +16,8 @@ KrvBitVec& KrvBitVec::range_Wide(uint32_t lo, uint32_t hi) const {
   }
   KrvBitVec& r = temp(hi - lo + 1);
   uint32_t rc = r.size_Rec->word_Count;
-  for (uint32_t i = 0; i < rc; ++i) r.words[i] = krv_words::read32(words, size_Rec->word_Count, lo + uint64_t{i} * 32);
+  for (uint32_t i = 0; i < rc; ++i)
+    r.words[i] = krv_words::read32(words, size_Rec->word_Count, lo + uint64_t{i} * 32);
   r.MaskTopWord();
   return r;
 }

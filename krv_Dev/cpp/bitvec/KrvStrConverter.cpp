@@ -23,9 +23,7 @@ constexpr size_t chunk_Digits = 9;
 
 const std::string prefix = "value for assign value to KrvBitVec is ";
 
-std::string too_Long(size_t count) {
-  return prefix + "too long . it has " + std::to_string(count) + " digits";
-}
+std::string too_Long(size_t count) { return prefix + "too long . it has " + std::to_string(count) + " digits"; }
 
 }  // namespace
 

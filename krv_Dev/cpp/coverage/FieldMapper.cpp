@@ -128,7 +128,8 @@ std::string map_Text(const std::map<std::string, FieldMapper::Fields>& structure
     for (const auto& [index, entry] : fields) {
       const std::string name = entry.name.empty() ? "Field" + std::to_string(index) : one_Line(entry.name);
       text += '$' + std::to_string(index) + ' ' + name + '\n';
-      for (const auto& [value, v_Name] : entry.values) text += std::to_string(value) + ' ' + one_Line(v_Name) + '\n';
+      for (const auto& [value, v_Name] : entry.values)
+        text += std::to_string(value) + ' ' + one_Line(v_Name) + '\n';
     }
   }
   return text;

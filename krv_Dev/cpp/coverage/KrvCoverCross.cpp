@@ -39,15 +39,15 @@ void KrvCoverCross::advance_Entry_Count(const KrvFastList<uint32_t>& point, uint
   impl->advance_Entry_Count(point, n);
 }
 KrvFastList<uint32_t>& KrvCoverCross::get_First_Value_That(bool notHit, const KrvFastList<uint32_t>& from,
-                                                          bool forward) {
+                                                           bool forward) {
   return impl->get_First_Value_That(notHit, from, forward);
 }
 KrvCoverCrossRange& KrvCoverCross::get_First_Range_That(bool notHit, const KrvFastList<uint32_t>& from,
-                                                       bool forward) {
+                                                        bool forward) {
   return impl->get_First_Range_That(notHit, from, forward);
 }
 KrvFastList<KrvCoverCrossRange>& KrvCoverCross::get_Range_List_That(bool notHit, const KrvFastList<uint32_t>& from,
-                                                                   bool forward) {
+                                                                    bool forward) {
   return impl->get_Range_List_That(notHit, from, forward);
 }
 KrvFastList<uint32_t>& KrvCoverCross::get_Rand_Not_Covered() { return impl->get_Rand_Not_Covered(); }

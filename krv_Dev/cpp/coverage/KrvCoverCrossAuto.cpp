@@ -7,8 +7,12 @@ KrvCoverCrossAuto::KrvCoverCrossAuto() : items(std::make_shared<krv_Cover_Item_M
 KrvCoverCrossAuto::~KrvCoverCrossAuto() = default;
 
 KrvFastList<uint32_t>& KrvCoverCrossAuto::exp() { return items->exp(); }
-void KrvCoverCrossAuto::add_Item(const std::string& signal, const std::string& item) { items->add_Item(signal, item); }
-void KrvCoverCrossAuto::add_Item(KrvCoverSource* source, const std::string& item) { items->add_Item(source, item); }
+void KrvCoverCrossAuto::add_Item(const std::string& signal, const std::string& item) {
+  items->add_Item(signal, item);
+}
+void KrvCoverCrossAuto::add_Item(KrvCoverSource* source, const std::string& item) {
+  items->add_Item(source, item);
+}
 // The counts always continue from the database, whatever load says.
 void KrvCoverCrossAuto::start(const std::string& name, const KrvEvent& sample, bool /*load*/) {
   items->start(*this, name, sample);

@@ -104,8 +104,8 @@ KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
       // passed over for good if this run's pool became the newest.
       const bool gone = krv_Last_Error_Missing();
       krv_Cover_Error("Error ***: can't copy the coverage snapshot " + listed.back() + " to " + claim.name + ", " +
-                krv_Last_Error_Text() +
-                (gone ? "; this run's pool begins empty" : "; the coverage database will not be saved"));
+                      krv_Last_Error_Text() +
+                      (gone ? "; this run's pool begins empty" : "; the coverage database will not be saved"));
       if (!gone) unsaved_Because = unopened_Text;
     }
   }
@@ -171,7 +171,7 @@ bool KrvCoverDb::load_Index() {
   if (!krv_Read_File_Whole(index_Path, bytes)) {
     if (krv_Last_Error_Missing()) return true;
     krv_Cover_Error("Error ***: can't read the coverage index " + index_Path + ", " + krv_Last_Error_Text() +
-              "; the coverage database will not be saved");
+                    "; the coverage database will not be saved");
     unsaved_Because = unopened_Text;
     return false;
   }
@@ -180,7 +180,7 @@ bool KrvCoverDb::load_Index() {
   // Kept for inspection; this run writes a fresh index.
   std::rename(index_Path.c_str(), (index_Path + ".bad").c_str());
   krv_Cover_Error("Error ***: the coverage index " + index_Path + " is damaged (" + problem +
-            "); it is kept as krv.dgn.bad and this run starts with an empty database");
+                  "); it is kept as krv.dgn.bad and this run starts with an empty database");
   return false;
 }
 
@@ -203,7 +203,8 @@ uint64_t KrvCoverDb::record_End(const unsigned char* data, uint64_t size, const 
   ok = ok && f >= 5 && holds(fields, 4 * f);
   uint64_t b = ok ? read_U32(fields + 12) : 0;
   uint64_t lists = ok ? read_U32(fields + 16) : 0;
-  ok = ok && f == 5 + 2 * lists && e.counter_Offset == 12 + 8 * r + 4 * a + 4 * f && holds(o, record_Size(r, a, f, b));
+  ok = ok && f == 5 + 2 * lists && e.counter_Offset == 12 + 8 * r + 4 * a + 4 * f &&
+       holds(o, record_Size(r, a, f, b));
   uint64_t names = 0;
   for (uint64_t k = 0; ok && k < lists; ++k) names += read_U32(fields + 24 + 8 * k);
   ok = ok && names == a;
@@ -275,7 +276,7 @@ KrvCoverDbEntry* KrvCoverDb::add_Record(uint32_t kind, const char* name, uint32_
   const uint64_t size = record_Size(r, a, f, bins);
   if (!name || size > 0xFFFFFFFFu) {
     krv_Cover_Error("Error ***: a coverage record of " + std::string(name ? name : "") + " with " +
-              int_To_Str(bins) + " bins does not fit the coverage pool");
+                    int_To_Str(bins) + " bins does not fit the coverage pool");
     return nullptr;
   }
   uint32_t o = pool->alloc(static_cast<uint32_t>(size));
@@ -309,7 +310,8 @@ bool KrvCoverDb::skip_Record(uint32_t, const KrvFastList<KrvRange>&, const KrvFa
   return true;
 }
 
-bool KrvCoverDb::same_Shape(const KrvCoverDbEntry* entry, uint32_t bins, const KrvFastList<KrvRange>& ranges) const {
+bool KrvCoverDb::same_Shape(const KrvCoverDbEntry* entry, uint32_t bins,
+                            const KrvFastList<KrvRange>& ranges) const {
   if (!entry || get_Field(entry, field_Bins) != bins) return false;
   uint64_t o = entry->record_Offset;
   if (read_U32(o) != static_cast<uint32_t>(ranges.getSize())) return false;
@@ -456,8 +458,8 @@ void KrvCoverDb::report_Write_Failure(const std::string& path, const char* outco
   const bool is_Index = path == index_Path;
   bool& reported = is_Index ? index_Write_Reported : list_Write_Reported;
   if (!reported)
-    krv_Cover_Error(std::string("Error ***: can't write the coverage ") + (is_Index ? "index " : "snapshot list ") +
-                    path + ", " + krv_Last_Error_Text() + outcome);
+    krv_Cover_Error(std::string("Error ***: can't write the coverage ") +
+                    (is_Index ? "index " : "snapshot list ") + path + ", " + krv_Last_Error_Text() + outcome);
   else
     KrvConfig::count_Error();
   reported = true;

@@ -70,8 +70,7 @@ class KrvCoverDb {
   // A new record after every record taken so far, and its entry. A name that
   // has an entry already gets its entry pointed at the new record. Null after
   // a report when the pool cannot hold it.
-  KrvCoverDbEntry* add_Record(uint32_t kind, const char* name, uint32_t bins,
-                              const KrvFastList<KrvRange>& ranges,
+  KrvCoverDbEntry* add_Record(uint32_t kind, const char* name, uint32_t bins, const KrvFastList<KrvRange>& ranges,
                               const KrvFastList<KrvFieldValNames>& valueNames);
   // An existing record keeps its place in the pool, so nothing more is taken.
   bool skip_Record(uint32_t bins, const KrvFastList<KrvRange>& ranges,

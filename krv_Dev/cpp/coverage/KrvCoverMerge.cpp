@@ -92,7 +92,8 @@ bool KrvCoverMerge::load_Newest(const KrvCoverDb& db, const std::string& newest,
     return false;
   }
   if (const char* problem = KrvCoverDb::parse_Index(index, image.entries, image.strings)) {
-    krv_Cover_Error("Error ***: the coverage index " + db.index_Path + " is damaged (" + problem + ")" + not_Added);
+    krv_Cover_Error("Error ***: the coverage index " + db.index_Path + " is damaged (" + problem + ")" +
+                    not_Added);
     return false;
   }
   std::deque<KrvCoverDbEntry> good;

@@ -36,8 +36,8 @@ bool KrvCoverSnapshots::read_List() {
   std::string text;
   if (!krv_Read_File_Whole(list_Path, text)) {
     if (krv_Last_Error_Missing()) return true;
-    krv_Cover_Error("Error ***: can't read the coverage snapshot list " + list_Path + ", " + krv_Last_Error_Text() +
-                    "; the coverage database will not be saved");
+    krv_Cover_Error("Error ***: can't read the coverage snapshot list " + list_Path + ", " +
+                    krv_Last_Error_Text() + "; the coverage database will not be saved");
     return false;
   }
   size_t known = names.size();
@@ -86,7 +86,8 @@ bool KrvCoverSnapshots::write_List() {
   for (const std::string& n : names) text += n + "\n";
   if (krv_Write_File_Whole(list_Path, text)) return true;
   if (!write_Reported)
-    krv_Cover_Error("Error ***: can't write the coverage snapshot list " + list_Path + ", " + krv_Last_Error_Text());
+    krv_Cover_Error("Error ***: can't write the coverage snapshot list " + list_Path + ", " +
+                    krv_Last_Error_Text());
   write_Reported = true;
   return false;
 }
@@ -96,7 +97,8 @@ void KrvCoverSnapshots::relist(const std::vector<KrvUnlistedPool>& finished) {
   const std::string does_Not_Name = "Warning ***: the coverage snapshot list " + list_Path + " does not name ";
   bool listed = false;
   for (const KrvUnlistedPool& pool : finished) {
-    const std::string what = pool.name + ", a pool that a run finished as snapshot " + std::to_string(pool.position);
+    const std::string what =
+        pool.name + ", a pool that a run finished as snapshot " + std::to_string(pool.position);
     if (pool.position > names.size()) {
       krv_Report(KrvMsg::cover_Snapshot_List,
                  {does_Not_Name + what +

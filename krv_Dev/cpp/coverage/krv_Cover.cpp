@@ -17,9 +17,19 @@
 namespace {
 
 const char* const method_Names[] = {
-    "init",         "eval_Exp",      "cover_Percent",        "cover_Efficiency",     "exp_Name",
-    "at_Out_Of_Range_Exp_Value",     "max_Exp_Value",        "min_Exp_Value",        "is_Covered",
-    "get_First_Value_That",          "get_First_Range_That", "get_Range_List_That",  "advance_Entry_Count",
+    "init",
+    "eval_Exp",
+    "cover_Percent",
+    "cover_Efficiency",
+    "exp_Name",
+    "at_Out_Of_Range_Exp_Value",
+    "max_Exp_Value",
+    "min_Exp_Value",
+    "is_Covered",
+    "get_First_Value_That",
+    "get_First_Range_That",
+    "get_Range_List_That",
+    "advance_Entry_Count",
 };
 
 }  // namespace
@@ -114,8 +124,9 @@ bool krv_Cover::open(const KrvEvent& sample_Event, uint64_t bin_Count, const Krv
   sample = sample_Event;
   if (krv_Cb* source = sample.get_Cb()) {
     KrvFunc f = static_cast<KrvFunc>(&krv_Cover::eval_Exp);
-    monitor = sample.is_Edge() ? source->add_Edge_Wait(sample.get_Edge(), this, f, "")
-                               : source->add_Value_Wait(sample.get_Compare_Mode(), sample.get_Value(), this, f, "");
+    monitor = sample.is_Edge()
+                  ? source->add_Edge_Wait(sample.get_Edge(), this, f, "")
+                  : source->add_Value_Wait(sample.get_Compare_Mode(), sample.get_Value(), this, f, "");
   }
   run.covers[name] = this;
   registered = true;
@@ -163,7 +174,8 @@ void krv_Cover::resume_Sample() {
 void krv_Cover::at_Out_Of_Range_Exp_Value(uint32_t new_Action) {
   set_Method(method_At_Out_Of_Range);
   if (new_Action > cover_Ignore) {
-    error("out of range action " + int_To_Str(new_Action) + " isn't cover_Error (0), cover_Warning (1) or cover_Ignore (2)");
+    error("out of range action " + int_To_Str(new_Action) +
+          " isn't cover_Error (0), cover_Warning (1) or cover_Ignore (2)");
     return;
   }
   action = new_Action;

@@ -133,7 +133,7 @@ void krv_Cover_Cross::advance_Entry_Count(const KrvFastList<uint32_t>& point, ui
 }
 
 KrvFastList<uint32_t>& krv_Cover_Cross::get_First_Value_That(bool not_Hit, const KrvFastList<uint32_t>& from,
-                                                            bool forward) {
+                                                             bool forward) {
   set_Method(method_Get_First_Value);
   KrvFastList<uint32_t>& point = krv_Cover_Runs().point;
   uint32_t bin;
@@ -142,7 +142,7 @@ KrvFastList<uint32_t>& krv_Cover_Cross::get_First_Value_That(bool not_Hit, const
 }
 
 KrvCoverCrossRange& krv_Cover_Cross::get_First_Range_That(bool not_Hit, const KrvFastList<uint32_t>& from,
-                                                         bool forward) {
+                                                          bool forward) {
   set_Method(method_Get_First_Range);
   KrvCoverCrossRange& range = krv_Cover_Runs().cross_Range;
   uint32_t bin, first = none, last = none;
@@ -156,8 +156,8 @@ KrvCoverCrossRange& krv_Cover_Cross::get_First_Range_That(bool not_Hit, const Kr
 }
 
 KrvFastList<KrvCoverCrossRange>& krv_Cover_Cross::get_Range_List_That(bool not_Hit,
-                                                                     const KrvFastList<uint32_t>& from,
-                                                                     bool forward) {
+                                                                      const KrvFastList<uint32_t>& from,
+                                                                      bool forward) {
   set_Method(method_Get_Range_List);
   KrvFastList<KrvCoverCrossRange>& list = krv_Cover_Runs().cross_Range_List;
   list.clear();
@@ -194,8 +194,8 @@ KrvCoverQuery krv_Cover_Cross::get_Query_Inst(const KrvFastList<KrvRange>& sub_R
   }
   KrvFastList<KrvRange> ordered;
   for (uint32_t i = 0; i < n; ++i)
-    ordered.pushBack(KrvRange{std::min(sub_Ranges[i].from, sub_Ranges[i].to),
-                              std::max(sub_Ranges[i].from, sub_Ranges[i].to)});
+    ordered.pushBack(
+        KrvRange{std::min(sub_Ranges[i].from, sub_Ranges[i].to), std::max(sub_Ranges[i].from, sub_Ranges[i].to)});
   for (int q = 0; q < queries.getSize(); ++q)
     if (queries[q]->same_Ranges(ordered)) return queries[q]->get_Handle();
   for (uint32_t i = 0; i < n; ++i) {
@@ -219,6 +219,7 @@ void krv_Cover_Cross::map_Field_Vals(uint32_t item, const KrvFastList<std::strin
                {"KrvCoverCross::MapFieldVals():  Warning: \"field_Ind\" is overflow, ignoring!!"});
     return;
   }
-  name_Values(item, item_Ranges[item].from, item_Sizes[item], names, field_Name, map,
-              "KrvCoverCross::map_Field_Vals():  Warning: the size of the value map isn't equal to the range size!!");
+  name_Values(
+      item, item_Ranges[item].from, item_Sizes[item], names, field_Name, map,
+      "KrvCoverCross::map_Field_Vals():  Warning: the size of the value map isn't equal to the range size!!");
 }

@@ -83,7 +83,8 @@ KrvFastList<KrvRange>& krv_Cover_Single::get_Range_List_That(bool not_Hit, uint3
   list.clear();
   uint32_t bin, first, last;
   if (!bin_Of(from, bin)) return list;
-  for (int64_t pos = bin; next_Run(not_Hit, pos, forward, first, last);) list.pushBack(KrvRange{first + min, last + min});
+  for (int64_t pos = bin; next_Run(not_Hit, pos, forward, first, last);)
+    list.pushBack(KrvRange{first + min, last + min});
   return list;
 }
 
@@ -100,6 +101,7 @@ uint32_t krv_Cover_Single::get_Least_Hit_Value() {
 void krv_Cover_Single::map_Field_Vals(const KrvFastList<std::string>& names, const std::string& field_Name,
                                       FieldMapper* map) {
   if (!check_Init()) return;
-  name_Values(0, min, bins, names, field_Name, map,
-              "KrvCoverSingle::map_Field_Vals():  Warning: the size of the value map isn't equal to the range size!!");
+  name_Values(
+      0, min, bins, names, field_Name, map,
+      "KrvCoverSingle::map_Field_Vals():  Warning: the size of the value map isn't equal to the range size!!");
 }

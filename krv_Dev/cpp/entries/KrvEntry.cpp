@@ -138,7 +138,9 @@ bool GetStrList(std::vector<std::string>& out, const std::string& name, uint32_t
   return true;
 }
 
-std::vector<int>* GetIntList(const std::string& name, uint32_t index) { return ext_Int_List_Entry.Get(name, index); }
+std::vector<int>* GetIntList(const std::string& name, uint32_t index) {
+  return ext_Int_List_Entry.Get(name, index);
+}
 bool GetIntList(std::vector<int>& out, const std::string& name, uint32_t index) {
   std::vector<int>* stored = nullptr;
   if (!find_Exact(ext_Int_List_Entry, "GetIntList", stored, name, index)) return false;
@@ -163,7 +165,9 @@ bool GetEvent(KrvEvent& out, const std::string& name, uint32_t index) {
   return get_Out(ext_Event_Entry, "Event", out, name, index);
 }
 
-KrvCoverCrossAuto* GetCoverage(const std::string& name, uint32_t index) { return ext_Coverage_Entry.Get(name, index); }
+KrvCoverCrossAuto* GetCoverage(const std::string& name, uint32_t index) {
+  return ext_Coverage_Entry.Get(name, index);
+}
 KrvCoverCrossAuto* GetCoverage(const char* name, uint32_t index) {
   return GetCoverage(std::string(name ? name : ""), index);
 }

@@ -121,6 +121,7 @@ void ext_Make_Jittery_Clk::on_Entry_Read() {
     return;
   }
   krv_Jittery_Clk& clock = new_Clock<krv_Jittery_Clk>();
-  clock.start(sig_Name, time, generator, static_cast<uint32_t>(run_Unit), static_cast<uint32_t>(field(5).get_Int()));
+  clock.start(sig_Name, time, generator, static_cast<uint32_t>(run_Unit),
+              static_cast<uint32_t>(field(5).get_Int()));
   Add(entry_Name, clock);
 }

@@ -98,9 +98,10 @@ void krv_Ext_Entry_Manager::setup_Entries() {
     if (entry->is_Param_Set())
       register_Entry(entry);
     else
-      error("entry " + entry->get_Keyword() +
-                " is not update. you must call function  set_Entry_Param at your virtual function on_Entry_Setup()",
-            entry);
+      error(
+          "entry " + entry->get_Keyword() +
+              " is not update. you must call function  set_Entry_Param at your virtual function on_Entry_Setup()",
+          entry);
   }
 }
 
@@ -148,7 +149,8 @@ bool krv_Ext_Entry_Manager::read_Piece(FILE* file, std::string& piece, bool& cut
   int next = std::getc(file);
   if (next == '\r') {
     const int after = std::getc(file);
-    if (after == '\n' || after == EOF) next = '\n';
+    if (after == '\n' || after == EOF)
+      next = '\n';
     else {
       std::ungetc(after, file);
       ++length;  // the carriage return belongs to the line

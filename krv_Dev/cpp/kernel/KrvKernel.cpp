@@ -81,8 +81,7 @@ void KrvKernel::end_Simulation() {
   // The stored time is that of the last step; the end line needs the time now.
   read_Sim_Time();
   char line[128];
-  std::snprintf(line, sizeof line, "\nStop simulation at simulation time %s\n",
-                get_Sim_Time_Str().c_str());
+  std::snprintf(line, sizeof line, "\nStop simulation at simulation time %s\n", get_Sim_Time_Str().c_str());
   std::fputs(line, stdout);
   std::fflush(stdout);
   if (FILE* log = KrvConfig::get_Log_File_Handle()) {

@@ -44,7 +44,9 @@ class param_Entry {
 
 class param_Entry_String : public param_Entry {
  public:
-  param_Entry_String(const std::string& default_Line, param_Entry_Manager* section) { init(default_Line, section); }
+  param_Entry_String(const std::string& default_Line, param_Entry_Manager* section) {
+    init(default_Line, section);
+  }
   std::string get_String() override { return string_Value; }
 
  protected:
@@ -71,7 +73,9 @@ class param_Entry_Bool : public param_Entry {
 
 class param_Entry_Str_List : public param_Entry {
  public:
-  param_Entry_Str_List(const std::string& default_Line, param_Entry_Manager* section) { init(default_Line, section); }
+  param_Entry_Str_List(const std::string& default_Line, param_Entry_Manager* section) {
+    init(default_Line, section);
+  }
   std::vector<std::string> get_Str_List() override { return string_List; }
 
  protected:
@@ -80,7 +84,9 @@ class param_Entry_Str_List : public param_Entry {
 
 class param_Entry_Int_List : public param_Entry {
  public:
-  param_Entry_Int_List(const std::string& default_Line, param_Entry_Manager* section) { init(default_Line, section); }
+  param_Entry_Int_List(const std::string& default_Line, param_Entry_Manager* section) {
+    init(default_Line, section);
+  }
   std::vector<int32_t> get_Int_List() override { return int_List; }
 
  protected:

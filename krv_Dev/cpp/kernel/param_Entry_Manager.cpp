@@ -115,12 +115,18 @@ void param_Entry_Manager::error(const std::string& message) const { param_Error_
 
 param_Entry* param_Entry_Manager::create_Entry(int type, const std::string& line, param_Entry_Manager* section) {
   switch (type) {
-    case 0: return new param_Entry_String(line, section);
-    case 1: return new param_Entry_Int(line, section);
-    case 2: return new param_Entry_Bool(line, section);
-    case 3: return new param_Entry_Str_List(line, section);
-    case 4: return new param_Entry_Int_List(line, section);
-    default: return nullptr;
+    case 0:
+      return new param_Entry_String(line, section);
+    case 1:
+      return new param_Entry_Int(line, section);
+    case 2:
+      return new param_Entry_Bool(line, section);
+    case 3:
+      return new param_Entry_Str_List(line, section);
+    case 4:
+      return new param_Entry_Int_List(line, section);
+    default:
+      return nullptr;
   }
 }
 

@@ -95,8 +95,9 @@ void KrvProcRecord::run_Body() {
     process_Error(handle->get_Name(), "the process ended by an exception");
   }
   if (unwind_Raised && !unwound)
-    process_Error(handle->get_Name(), "the process caught the unwind of its kill or restart and returned; "
-                                      "a catch (...) in a process must rethrow");
+    process_Error(handle->get_Name(),
+                  "the process caught the unwind of its kill or restart and returned; "
+                  "a catch (...) in a process must rethrow");
   if (dead) return;  // ended at its kill or restart
   finished = true;
   release_Waits();
@@ -116,8 +117,9 @@ void KrvProcRecord::yield() {
 void KrvProcRecord::raise_Unwind() {
   if (unwind_Raised) {
     swallowed = true;
-    process_Error(handle->get_Name(), "the process caught the unwind of its kill or restart and went on; "
-                                      "a catch (...) in a process must rethrow");
+    process_Error(handle->get_Name(),
+                  "the process caught the unwind of its kill or restart and went on; "
+                  "a catch (...) in a process must rethrow");
     // Parked for good: nothing enters it again.
     for (;;) context->leave();
   }
@@ -143,10 +145,14 @@ void KrvProcRecord::release_Waits() {
 
 KrvProc* KrvProcRecord::slot_Proc(uint32_t kind) const {
   switch (kind) {
-    case wait_Event: return event_Monitor;
-    case wait_Edge: return edge_Monitor;
-    case wait_Value: return value_Monitor;
-    default: return krv_Procs().heartbeat;
+    case wait_Event:
+      return event_Monitor;
+    case wait_Edge:
+      return edge_Monitor;
+    case wait_Value:
+      return value_Monitor;
+    default:
+      return krv_Procs().heartbeat;
   }
 }
 

@@ -60,8 +60,8 @@ class KrvProcTable {
   // their stacks, which refer to this table.
   size_t stuck_Processes() const { return parked_For_Good; }
 
-  KrvProc* current = nullptr;          // the process running now, thread or callback
-  KrvProcRecord* running = nullptr;    // the thread process whose code runs now
+  KrvProc* current = nullptr;        // the process running now, thread or callback
+  KrvProcRecord* running = nullptr;  // the thread process whose code runs now
   uint32_t id_Counter = 0;
   KrvProc* heartbeat = nullptr;
   krv_Heartbeat_Owner heartbeat_Owner;

@@ -28,8 +28,9 @@ krv_Sched_Globals& krv_Sched_Make() {
 }
 
 const char* krv_Step_Phase_Name(KrvStepPhase phase) {
-  static const char* const names[] = {"idle",          "wake_Delays",    "fire_Changes", "fire_Triggered", "start_Processes",
-                                      "end_Waits",     "reap_Processes", "write_Hdl",    "stop"};
+  static const char* const names[] = {"idle",           "wake_Delays",     "fire_Changes",
+                                      "fire_Triggered", "start_Processes", "end_Waits",
+                                      "reap_Processes", "write_Hdl",       "stop"};
   const auto i = static_cast<size_t>(phase);
   return i < sizeof(names) / sizeof(names[0]) ? names[i] : "";
 }
@@ -40,7 +41,7 @@ krv_Sched_Globals::~krv_Sched_Globals() {
   monitor_Pool.for_Each([](krv_Monitor& m) { m.unlink(); });
   delete parked_Head;
   for (krv_Clk* clock : clocks) delete clock;
-  // Each made by a clock as exactly a KrvSig.
+    // Each made by a clock as exactly a KrvSig.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
   for (KrvSig* signal : clock_Signals) delete signal;

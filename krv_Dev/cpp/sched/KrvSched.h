@@ -23,14 +23,14 @@ class krv_User_Cb;
 // The phases of krv_Time_Step, in their order; idle between steps.
 enum class KrvStepPhase : uint8_t {
   idle,
-  wake_Delays,       // the delay queue, when the step was reactivated
-  fire_Changes,      // the signals changed in the slot
-  fire_Triggered,    // the user event sources triggered in the step
-  start_Processes,   // processes created in the step
-  end_Waits,         // wait changes applied
-  reap_Processes,    // finished processes freed
-  write_Hdl,         // the drive list written to the design
-  stop,              // a stop or finish acted on
+  wake_Delays,      // the delay queue, when the step was reactivated
+  fire_Changes,     // the signals changed in the slot
+  fire_Triggered,   // the user event sources triggered in the step
+  start_Processes,  // processes created in the step
+  end_Waits,        // wait changes applied
+  reap_Processes,   // finished processes freed
+  write_Hdl,        // the drive list written to the design
+  stop,             // a stop or finish acted on
 };
 const char* krv_Step_Phase_Name(KrvStepPhase phase);
 
@@ -41,7 +41,7 @@ struct krv_Sched_Globals {
   ~krv_Sched_Globals();
 
   KrvProcTable procs;
-  krv_Monitor* last_Fired = nullptr;   // for the stop report
+  krv_Monitor* last_Fired = nullptr;  // for the stop report
 
   KrvObjPool<krv_Monitor> monitor_Pool;
   KrvObjPool<krv_Start_Proc_Cb> start_Proc_Pool;

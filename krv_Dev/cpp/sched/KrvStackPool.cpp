@@ -67,8 +67,8 @@ bool KrvStackPool::install_Guard(char* guard, std::string& error) {
 
 bool KrvStackPool::add_Slab(std::string& error) {
   const size_t slot = guard_Size + stack_Size;
-  void* base = mmap(nullptr, slot * per_Slab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                    -1, 0);
+  void* base =
+      mmap(nullptr, slot * per_Slab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (base == MAP_FAILED) {
     error = std::string("no address space for process stacks: ") + std::strerror(errno);
     return false;

@@ -32,7 +32,8 @@ void krv_Delay::arm(const Entry& entry) {
   uint64_t distance = entry.wake_Time - get_Sim_Time();
   void* instance = krv_Core().task_Instance;
   tf_iclearalldelays(instance);
-  tf_isetlongdelay(static_cast<PLI_INT32>(distance & 0xFFFFFFFFu), static_cast<PLI_INT32>(distance >> 32), instance);
+  tf_isetlongdelay(static_cast<PLI_INT32>(distance & 0xFFFFFFFFu), static_cast<PLI_INT32>(distance >> 32),
+                   instance);
   q.armed_Time = entry.wake_Time;
 }
 

@@ -104,13 +104,20 @@ void krv_Monitor::set_On_Finish(KrvBase* obj, KrvFunc fn) {
 bool krv_Monitor::test_Value(uint32_t x) const {
   uint32_t v = compare_Value;
   switch (compare_Mode) {
-    case krv_Equ: return v == x;
-    case krv_NEqu: return v != x;
-    case krv_GT: return v > x;
-    case krv_GTEqu: return v >= x;
-    case krv_LT: return v < x;
-    case krv_LTEqu: return v <= x;
-    default: return false;
+    case krv_Equ:
+      return v == x;
+    case krv_NEqu:
+      return v != x;
+    case krv_GT:
+      return v > x;
+    case krv_GTEqu:
+      return v >= x;
+    case krv_LT:
+      return v < x;
+    case krv_LTEqu:
+      return v <= x;
+    default:
+      return false;
   }
 }
 
@@ -164,10 +171,17 @@ void krv_Monitor::end_Step() {
     krv_Monitor* m = s.pending_List[i];
     m->queued = false;
     switch (m->pending) {
-      case pending_Finish: m->finish(); break;
-      case pending_Leave: m->leave(); break;
-      case pending_Link: m->link(); break;
-      default: break;
+      case pending_Finish:
+        m->finish();
+        break;
+      case pending_Leave:
+        m->leave();
+        break;
+      case pending_Link:
+        m->link();
+        break;
+      default:
+        break;
     }
   }
   s.pending_List.clear();

@@ -25,12 +25,12 @@ KRV_BIT_VEC_SIG_BINARY(>>)
 
 // The signal's record vector is read into a copy: this vector may be that
 // record vector, which the read overwrites.
-#define KRV_BIT_VEC_SIG_COMPOUND(op)                        \
-  KrvBitVec& KrvBitVec::operator op(const KrvSig& b) {      \
-    const KrvBitVec& value = b.GetValue();                  \
-    if (&value != this) return *this op value;              \
-    KrvBitVec copy(value);                                  \
-    return *this op copy;                                   \
+#define KRV_BIT_VEC_SIG_COMPOUND(op)                   \
+  KrvBitVec& KrvBitVec::operator op(const KrvSig& b) { \
+    const KrvBitVec& value = b.GetValue();             \
+    if (&value != this) return *this op value;         \
+    KrvBitVec copy(value);                             \
+    return *this op copy;                              \
   }
 KRV_BIT_VEC_SIG_COMPOUND(|=)
 KRV_BIT_VEC_SIG_COMPOUND(^=)

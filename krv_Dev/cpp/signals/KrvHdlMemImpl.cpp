@@ -132,7 +132,8 @@ void KrvHdlMemImpl::Write(const KrvBitVec& v, const KrvHdlMemIndex& s) {
 uint32_t KrvHdlMemImpl::copy_Count(uint32_t n) const {
   // A short array copies nothing: half a memory is no state the design ever had.
   if (n >= count) return count;
-  error("KrvBitVecArr size " + std::to_string(n) + " is smaller then verilog memory size: " + std::to_string(count));
+  error("KrvBitVecArr size " + std::to_string(n) +
+        " is smaller then verilog memory size: " + std::to_string(count));
   return 0;
 }
 
@@ -182,7 +183,8 @@ extern "C" PLI_INT32 krv_Mem_Call(PLI_INT32 /*data*/, PLI_INT32 reason) {
   if (!registry) {
     // With a kernel, the options could not be read: that was reported and the
     // run stops. Without one, the stub calls $krv_Memory before $krv.
-    if (!krv_Core().kernel) krv_Report(KrvMsg::stub_Incorrect, {"The stub file isn't correct please re create it"});
+    if (!krv_Core().kernel)
+      krv_Report(KrvMsg::stub_Incorrect, {"The stub file isn't correct please re create it"});
     return 0;
   }
   if (registry->memories.count(full)) return 0;  // the first binding stays

@@ -141,7 +141,9 @@ KrvSigBitRef& KrvSig::operator[](const KrvBitVec& i) { return (*this)[i.ToUint()
 
 KrvSigRangeRef& KrvSig::operator()(uint32_t a, uint32_t b) { return krv_Sig_Refs.range(checked(), a, b); }
 
-KrvSigRangeRef& KrvSig::operator()(const KrvBitVec& a, const KrvBitVec& b) { return (*this)(a.ToUint(), b.ToUint()); }
+KrvSigRangeRef& KrvSig::operator()(const KrvBitVec& a, const KrvBitVec& b) {
+  return (*this)(a.ToUint(), b.ToUint());
+}
 
 KrvSigValue& KrvSig::Value(uint32_t mode) { return krv_Sig_Refs.value(checked(), mode); }
 
@@ -207,12 +209,12 @@ void KrvSig::Release() {
   if (KrvSigImpl* r = checked()) r->Release();
 }
 
-#define KRV_SIG_BINARY(op)                                                       \
+#define KRV_SIG_BINARY(op)                                                             \
   KrvBitVec& KrvSig::operator op(const KrvBitVec& b) const { return GetValue() op b; } \
   KrvBitVec& KrvSig::operator op(uint32_t b) const { return GetValue() op b; }         \
-  KrvBitVec& KrvSig::operator op(const KrvSig& b) const {                          \
-    KrvBitVec a = GetValue();                                                      \
-    return a op b.GetValue();                                                      \
+  KrvBitVec& KrvSig::operator op(const KrvSig& b) const {                              \
+    KrvBitVec a = GetValue();                                                          \
+    return a op b.GetValue();                                                          \
   }
 KRV_SIG_BINARY(|)
 KRV_SIG_BINARY(&)
@@ -226,22 +228,22 @@ KRV_SIG_BINARY(>>)
 KRV_SIG_BINARY(<<)
 #undef KRV_SIG_BINARY
 
-#define KRV_SIG_COMPOUND(op)                                 \
-  KrvBitVec& KrvSig::operator op(const KrvBitVec& b) {        \
-    if (!checked()) return no_Signal_Value();                 \
-    record->GetVal() op b;                                    \
-    return write_Whole();                                     \
-  }                                                           \
-  KrvBitVec& KrvSig::operator op(uint32_t b) {                \
-    if (!checked()) return no_Signal_Value();                 \
-    record->GetVal() op b;                                    \
-    return write_Whole();                                     \
-  }                                                           \
-  KrvBitVec& KrvSig::operator op(const KrvSig& b) {           \
-    if (!checked()) return no_Signal_Value();                 \
-    KrvBitVec other = b.GetValue();                           \
-    record->GetVal() op other;                                \
-    return write_Whole();                                     \
+#define KRV_SIG_COMPOUND(op)                           \
+  KrvBitVec& KrvSig::operator op(const KrvBitVec& b) { \
+    if (!checked()) return no_Signal_Value();          \
+    record->GetVal() op b;                             \
+    return write_Whole();                              \
+  }                                                    \
+  KrvBitVec& KrvSig::operator op(uint32_t b) {         \
+    if (!checked()) return no_Signal_Value();          \
+    record->GetVal() op b;                             \
+    return write_Whole();                              \
+  }                                                    \
+  KrvBitVec& KrvSig::operator op(const KrvSig& b) {    \
+    if (!checked()) return no_Signal_Value();          \
+    KrvBitVec other = b.GetValue();                    \
+    record->GetVal() op other;                         \
+    return write_Whole();                              \
   }
 KRV_SIG_COMPOUND(|=)
 KRV_SIG_COMPOUND(&=)
@@ -255,12 +257,12 @@ KRV_SIG_COMPOUND(>>=)
 KRV_SIG_COMPOUND(<<=)
 #undef KRV_SIG_COMPOUND
 
-#define KRV_SIG_COMPARE(op)                                                  \
+#define KRV_SIG_COMPARE(op)                                                      \
   bool KrvSig::operator op(const KrvBitVec& b) const { return GetValue() op b; } \
   bool KrvSig::operator op(uint32_t b) const { return GetValue() op b; }         \
-  bool KrvSig::operator op(const KrvSig& b) const {                          \
-    KrvBitVec a = GetValue();                                                \
-    return a op b.GetValue();                                                \
+  bool KrvSig::operator op(const KrvSig& b) const {                              \
+    KrvBitVec a = GetValue();                                                    \
+    return a op b.GetValue();                                                    \
   }
 KRV_SIG_COMPARE(==)
 KRV_SIG_COMPARE(!=)
@@ -272,8 +274,8 @@ KRV_SIG_COMPARE(<=)
 
 KrvBitVec& KrvSig::operator~() const { return ~GetValue(); }
 
-#define KRV_SIG_LEFT(op)                                                                 \
-  KrvBitVec& operator op(uint32_t a, const KrvSig& s) { return a op s.GetValue(); }     \
+#define KRV_SIG_LEFT(op)                                                            \
+  KrvBitVec& operator op(uint32_t a, const KrvSig& s) { return a op s.GetValue(); } \
   uint32_t& operator op##=(uint32_t& a, const KrvSig& s) { return a op## = s.GetValue(); }
 KRV_SIG_LEFT(|)
 KRV_SIG_LEFT(&)

@@ -179,7 +179,8 @@ void KrvSigImpl::SetBit(uint32_t index, bool bit) {
   fetch_Write();
   uint32_t mask = 1u << (index % 32);
   s_acc_vecval& w = write_Words[index / 32];
-  w.aval = static_cast<PLI_INT32>(bit ? (static_cast<uint32_t>(w.aval) | mask) : (static_cast<uint32_t>(w.aval) & ~mask));
+  w.aval = static_cast<PLI_INT32>(bit ? (static_cast<uint32_t>(w.aval) | mask)
+                                      : (static_cast<uint32_t>(w.aval) & ~mask));
   w.bval = static_cast<PLI_INT32>(static_cast<uint32_t>(w.bval) & ~mask);
   queue();
 }
@@ -240,7 +241,9 @@ void KrvSigImpl::Release() {
 void KrvSigImpl::write_Hdl_Value() {
   if (!writable()) return;
   if (!drivable)
-    error("signal is wire but wire declaration at stub file isn't exists , please re create stub file with this wire declaration");
+    error(
+        "signal is wire but wire declaration at stub file isn't exists , please re create stub file with this "
+        "wire declaration");
   if (!force_Pending) {
     acc_set_value(write_Handle, &write_Buffer, &no_Delay);
   } else if (!is_Net) {
@@ -271,7 +274,9 @@ void KrvSigImpl::refuse_Std_Enum(uint32_t index, const char* method) const {
   KrvConfig::check_Log();
 }
 
-void KrvSigImpl::AssignStdEnumVal(uint32_t index, uint32_t /*value*/) { refuse_Std_Enum(index, "AssignStdEnumVal"); }
+void KrvSigImpl::AssignStdEnumVal(uint32_t index, uint32_t /*value*/) {
+  refuse_Std_Enum(index, "AssignStdEnumVal");
+}
 
 uint32_t KrvSigImpl::GetStdEnumVal(uint32_t index) {
   refuse_Std_Enum(index, "GetStdEnumVal");

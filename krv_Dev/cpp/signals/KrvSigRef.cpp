@@ -34,9 +34,7 @@ void print_In_Mode(std::ostream& out, const KrvBitVec& v, uint32_t mode) {
 
 // Indices of an ascending signal count from its left-hand bit. An index
 // outside the signal stays as given, so its report names the caller's index.
-bool mirrored(const KrvSigImpl* r, uint32_t high) {
-  return r && !r->is_Descending() && high < r->get_Width();
-}
+bool mirrored(const KrvSigImpl* r, uint32_t high) { return r && !r->is_Descending() && high < r->get_Width(); }
 
 }  // namespace
 
@@ -96,8 +94,8 @@ void KrvSigRangeRef::write(const KrvBitVec& v) const {
     return;
   }
   if (GetHigh() >= record->get_Width()) {
-    record->vector().Error("Index " + std::to_string(GetHigh()) + " is out of bit range 0:" +
-                           std::to_string(int64_t{record->get_Width()} - 1));
+    record->vector().Error("Index " + std::to_string(GetHigh()) +
+                           " is out of bit range 0:" + std::to_string(int64_t{record->get_Width()} - 1));
     return;
   }
   // v may be the record's own vector, which the write buffer is about to fill.
@@ -168,7 +166,9 @@ KrvBitVec* KrvSigFormat::Eval() const { return record ? &view_Of(*record, value_
 
 std::ostream& operator<<(std::ostream& out, const KrvSigExpr& e) { return out << *e.Eval(); }
 
-std::ostream& operator<<(std::ostream& out, const KrvSigBitRef& r) { return out << (static_cast<bool>(r) ? '1' : '0'); }
+std::ostream& operator<<(std::ostream& out, const KrvSigBitRef& r) {
+  return out << (static_cast<bool>(r) ? '1' : '0');
+}
 
 std::ostream& operator<<(std::ostream& out, const KrvSigValue& v) {
   print_In_Mode(out, *v.Eval(), v.GetPrintMode());

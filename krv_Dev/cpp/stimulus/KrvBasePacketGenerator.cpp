@@ -86,7 +86,8 @@ KrvPacket* KrvBasePacketGenerator::BindPacket() {
     if (f.IsPacket())
       static_cast<KrvPacket&>(f).SetGenerator(info->nested_Gen);
     else
-      error("field " + std::to_string(i) + " " + info->name + " is bound to a nested generator but is not a packet");
+      error("field " + std::to_string(i) + " " + info->name +
+            " is bound to a nested generator but is not a packet");
   }
   p->post_Bind();
   return p;

@@ -7,7 +7,8 @@
 
 KrvFieldInfo* KrvBasePacketGenerator::record_For(const KrvField& f, const std::string& name) {
   KrvFieldInfo* info = GetInfo(f.GetFieldIndex());
-  if (!info) error("field index " + std::to_string(f.GetFieldIndex()) + " has no Info, name " + name + " is not kept");
+  if (!info)
+    error("field index " + std::to_string(f.GetFieldIndex()) + " has no Info, name " + name + " is not kept");
   return info;
 }
 

@@ -134,7 +134,8 @@ void KrvCheckSequencePacket::from_Collector(KrvPacket* p) {
     return;
   }
   note("");
-  note(name + ":  Getting full (Good) packet from collector. Packet No: " + std::to_string(good_From_Collector) + ".");
+  note(name + ":  Getting full (Good) packet from collector. Packet No: " + std::to_string(good_From_Collector) +
+       ".");
   note(" time is " + time);
   if (sent_Queue.getSize() == 0) {
     note("sent packet list empty. get packet from collector. ignore");
@@ -151,7 +152,8 @@ void KrvCheckSequencePacket::from_Collector(KrvPacket* p) {
 // a time-out waits for its time-out process, every other one is disposed of.
 void KrvCheckSequencePacket::compare(KrvPacket* sent, KrvPacket* collected) {
   if (*collected == *sent) {
-    note("(Good) equal packet no " + std::to_string(good_From_Collector) + " collected at time " + get_Sim_Time_Str());
+    note("(Good) equal packet no " + std::to_string(good_From_Collector) + " collected at time " +
+         get_Sim_Time_Str());
     on_Equal(sent, collected);
     sent->SetMatched(true);
     if (!sent->IsTimeOutArmed()) dispose(sent);

@@ -17,7 +17,8 @@ void KrvCrc::error(const std::string& message) const {
   krv_Report(KrvMsg::crc, {"The error is " + message, "stop simulation"});
 }
 
-void KrvCrc::init(uint32_t width_Bits, uint32_t poly_Value, uint32_t init_Crc, uint32_t xor_Out, bool reflect_Flag) {
+void KrvCrc::init(uint32_t width_Bits, uint32_t poly_Value, uint32_t init_Crc, uint32_t xor_Out,
+                  bool reflect_Flag) {
   if (width_Bits < min_Width || width_Bits > max_Width) {
     error("CRC width " + std::to_string(width_Bits) + " is out of range 8-32");
     width_Bits = width_Bits < min_Width ? min_Width : max_Width;

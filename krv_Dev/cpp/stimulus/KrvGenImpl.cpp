@@ -18,8 +18,8 @@ void KrvGenImpl::init(uint32_t type_Code, uint32_t width, uint32_t a, uint32_t b
   if (type == krv_Gen_User) return;
   if (size > 32) report_Error("size of this type should be  in range : 0:32 ");
   if (min > top) {
-    report_Error("contradiction : min value " + std::to_string(min) + " great then max value " + std::to_string(top) +
-                 " ability for " + std::to_string(size) + " bit");
+    report_Error("contradiction : min value " + std::to_string(min) + " great then max value " +
+                 std::to_string(top) + " ability for " + std::to_string(size) + " bit");
     // Held at the width's top, so every draw stays within the width.
     min = max;
   }

@@ -45,7 +45,8 @@ uint32_t KrvGenNextStepImpl::gen() {
 
 KrvGenNextStep::KrvGenNextStep() : KrvGen(std::make_shared<KrvGenNextStepImpl>()) {}
 
-KrvGenNextStep::KrvGenNextStep(uint32_t size, uint32_t step, uint32_t from, uint32_t to, uint32_t startFrom, bool up)
+KrvGenNextStep::KrvGenNextStep(uint32_t size, uint32_t step, uint32_t from, uint32_t to, uint32_t startFrom,
+                               bool up)
     : KrvGenNextStep() {
   set(size, step, from, to, startFrom, up);
 }

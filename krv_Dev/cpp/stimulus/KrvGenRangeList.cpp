@@ -260,7 +260,8 @@ KrvGenNotInRangeList::KrvGenNotInRangeList() : KrvGenRangeListBase(krv_Gen_Not_I
 KrvGenNotInRangeList::KrvGenNotInRangeList(uint32_t size, const std::string& text) : KrvGenNotInRangeList() {
   set_Ranges(size, text);
 }
-KrvGenNotInRangeList::KrvGenNotInRangeList(uint32_t size, const KrvRange* pairs, uint32_t n) : KrvGenNotInRangeList() {
+KrvGenNotInRangeList::KrvGenNotInRangeList(uint32_t size, const KrvRange* pairs, uint32_t n)
+    : KrvGenNotInRangeList() {
   set_Ranges(size, pairs, n);
 }
 KrvGenNotInRangeList::KrvGenNotInRangeList(uint32_t size, const KrvFastList<KrvRange>& ranges)

@@ -28,7 +28,9 @@ bool make_Dir(const std::string& path) {
   return errno == EEXIST && is_Directory(path);
 }
 
-bool is_Only_Points(const std::string& part) { return all_Of(part, 0, [](char c) { return c == '.'; }); }
+bool is_Only_Points(const std::string& part) {
+  return all_Of(part, 0, [](char c) { return c == '.'; });
+}
 
 }  // namespace
 

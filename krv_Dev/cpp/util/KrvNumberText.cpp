@@ -24,7 +24,9 @@ int hex_Value(char c) {
   return -1;
 }
 
-bool is_Hex_Prefix(const std::string& text) { return text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'); }
+bool is_Hex_Prefix(const std::string& text) {
+  return text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+}
 
 bool is_Hex_Digit(char c) { return hex_Value(c) >= 0; }
 bool is_Bin_Digit(char c) { return c == '0' || c == '1'; }

@@ -12,8 +12,7 @@
 namespace {
 
 const uint64_t freq_Factor[krv_Freq_Unit_Count] = {1000ull, 1000000ull, 1000000000ull};
-const double time_Factor[krv_Time_Unit_Count] = {0.001, 0.000001, 0.000000001, 0.000000000001,
-                                                 0.000000000000001};
+const double time_Factor[krv_Time_Unit_Count] = {0.001, 0.000001, 0.000000001, 0.000000000001, 0.000000000000001};
 
 void error(const std::string& message) {
   krv_Report(KrvMsg::time_And_Clock, {"the error is :", message, "Time is " + get_Sim_Time_Str()});
@@ -28,7 +27,8 @@ bool check_Unit(uint32_t unit, uint32_t count, const char* kind) {
 }  // namespace
 
 uint64_t freq_To_Period(uint32_t freq_Unit, double freq, uint32_t time_Unit) {
-  if (!check_Unit(freq_Unit, krv_Freq_Unit_Count, "frequency") || !check_Unit(time_Unit, krv_Time_Unit_Count, "time"))
+  if (!check_Unit(freq_Unit, krv_Freq_Unit_Count, "frequency") ||
+      !check_Unit(time_Unit, krv_Time_Unit_Count, "time"))
     return 0;
   double period = 1.0 / (static_cast<double>(freq_Factor[freq_Unit]) * freq * time_Factor[time_Unit]);
   // Converting a double that no uint64_t holds is undefined: hold it instead.

@@ -31,7 +31,7 @@ int FuzzDecode(const uint8_t* data, size_t size, Decode decode, Encode encode) {
     for (uint32_t x = 0; x < img.GetWidth(); ++x) sum += img.GetPixelColor(x, y).red + img.GetPixelGray(x, y);
   }
   std::vector<uint8_t> out;
-  if (!encode(img, out, err)) __builtin_trap();  // a decoded picture can always be written
+  if (!encode(img, out, err)) __builtin_trap();    // a decoded picture can always be written
   [[maybe_unused]] static volatile unsigned sink;  // keeps the pixel reads
   sink = sum;
   return 0;
