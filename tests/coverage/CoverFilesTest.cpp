@@ -378,6 +378,105 @@ TEST_F(CoverFilesTest, ARunHoldsItsPoolUntilItsDatabaseIsGone) {
   ::close(fd);
 }
 
+// A damaged snapshot is never taken silently nor copied forward: the run
+// that meets it fails, goes on from the newest whole snapshot before it, and
+// leaves the damaged file where it is; later runs take their own snapshots.
+TEST_F(CoverFilesTest, ADamagedNewestSnapshotIsAnErrorAndTheRunGoesOnFromTheNewestWholeOne) {
+  const auto resize_To = [](uint64_t size) {
+    return [size](const std::string& path) { fs::resize_file(path, size); };
+  };
+  const auto garbage = [this](const std::string& path) {
+    write_File(path, std::string(static_cast<size_t>(fs::file_size(path)), '\xA5'));
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> damage;
+    std::string problem;
+  } cases[] = {
+      {"cut inside its record", resize_To(30), "(the record of a at offset 8 is cut short or does not match"},
+      {"cut inside its header", resize_To(5), "(it is 5 bytes long, shorter than its header)"},
+      {"empty", resize_To(0), "(it is 0 bytes long, shorter than its header)"},
+      {"garbage", garbage, "(the record of a at offset 8 is cut short or does not match"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("krv_Cover_Work");
+    const std::string first = counting_Run(1);
+    const std::string second = counting_Run(2);
+    const std::string damaged = counting_Run(4);
+    c.damage(work + damaged);
+    const std::string damaged_Bytes = bytes_Of(work + damaged);
+    next_Run();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(count_A(), 3);  // the counts of the two whole snapshots
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(out, HasSubstr("Error ***: the coverage snapshot " + abs(damaged) + " is damaged " + c.problem));
+    EXPECT_THAT(out, HasSubstr("; it is passed over: this run goes on from the snapshot " + second +
+                               ", and the counts that only the damaged one holds are lost"));
+    EXPECT_EQ(KrvConfig::get_Error_Count(), 1u);  // the run fails
+    db()->get_Counters(db()->find_Entry("a"))[0] += 8;
+    const std::string own = pool_Name();
+    testing::internal::CaptureStdout();
+    KrvCoverDb::close();
+    const std::string at_End = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(at_End, Not(HasSubstr("damaged")));  // reported once per run
+    EXPECT_EQ(list(), first + "\n" + second + "\n" + damaged + "\n" + own + "\n");
+    EXPECT_EQ(bytes_Of(work + damaged), damaged_Bytes);  // left for inspection
+    // A later run takes the newest, whole snapshot, and says nothing.
+    next_Run();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(count_A(), 11);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(KrvConfig::get_Error_Count(), 0u);
+  }
+}
+
+TEST_F(CoverFilesTest, DamagedSnapshotsArePassedOverAtTheStartAndAtTheEndOfARun) {
+  const std::string first = counting_Run(1);
+  const std::string second = counting_Run(2);
+  const std::string third = counting_Run(4);
+  fs::resize_file(work + second, 20);
+  fs::resize_file(work + third, 20);
+  // Every damaged one is named; without a whole older one the run keeps the
+  // records that the newest still holds whole: here none.
+  next_Run();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(count_A(), 1);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(out, HasSubstr("snapshot " + abs(third) + " is damaged (the record of a at offset 8 is cut short"));
+  EXPECT_THAT(out, HasSubstr("snapshot " + abs(second) + " is damaged (the record of a at offset 8 is cut short"));
+  EXPECT_THAT(out, HasSubstr("this run goes on from the snapshot " + first));
+  EXPECT_EQ(KrvConfig::get_Error_Count(), 2u);
+  fs::resize_file(work + first, 20);
+  next_Run();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(db()->find_Entry("a"), nullptr);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(out, HasSubstr("no listed snapshot is whole, so this run goes on from the records it can read in "
+                             "the newest, " +
+                             third));
+
+  // A run that ended meanwhile listed a damaged pool: this run's end passes
+  // it over and lists its own counts on top of the whole snapshot it began from.
+  fs::remove_all("krv_Cover_Work");
+  const std::string base = counting_Run(1);
+  next_Run();
+  db()->get_Counters(db()->find_Entry("a"))[0] += 2;
+  const std::string own = pool_Name();
+  write_File(work + "Test77", std::string(1024, '\xA5'));
+  write_File(work + "snapshot", base + "\nTest77\n");
+  testing::internal::CaptureStdout();
+  KrvCoverDb::close();
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(out, HasSubstr("Error ***: the coverage snapshot " + abs("Test77") +
+                             " is damaged (the record of a at offset 8 is cut short or does not match the index); "
+                             "it is passed over, and the counts that only it holds are not added to this run's"));
+  EXPECT_EQ(KrvConfig::get_Error_Count(), 1u);
+  EXPECT_EQ(list(), base + "\nTest77\n" + own + "\n");
+  next_Run();
+  EXPECT_EQ(count_A(), 3);
+}
+
 // ---- the $krv_Cover dump ----
 
 class DumpFilesTest : public KrvSimTest {

@@ -94,16 +94,24 @@ KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
   if (lock.is_Held()) tidy_Work_Dir(snapshots);
   const std::vector<std::string>& listed = snapshots->get_Names();
   const Pool_Claim claim = claim_Pool_Name(listed);
+  // The snapshot to copy is checked against the index first.
+  if (!load_Index()) {
+    entries.clear();
+    strings.clear();
+  }
   int32_t base = -1;
   if (!listed.empty() && claim.fd >= 0) {
-    // Each run works on its own copy of the newest snapshot.
-    if (krv_Copy_File(krv_Cover_File_Path(listed.back()), claim.fd)) {
-      base = static_cast<int32_t>(listed.size()) - 1;
+    // Each run works on its own copy of the newest whole snapshot.
+    std::string bytes;
+    const int32_t from = pick_Snapshot(listed, bytes);
+    if (from >= 0 && krv_Fill_File(claim.fd, bytes)) {
+      base = from;
     } else {
       // A snapshot that is gone has nothing to lose; any other one would be
       // passed over for good if this run's pool became the newest.
       const bool gone = krv_Last_Error_Missing();
-      krv_Cover_Error("Error ***: can't copy the coverage snapshot " + listed.back() + " to " + claim.name + ", " +
+      const std::string& source = listed[from >= 0 ? from : listed.size() - 1];
+      krv_Cover_Error("Error ***: can't copy the coverage snapshot " + source + " to " + claim.name + ", " +
                       krv_Last_Error_Text() +
                       (gone ? "; this run's pool begins empty" : "; the coverage database will not be saved"));
       if (!gone) unsaved_Because = unopened_Text;
@@ -118,10 +126,6 @@ KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
     uint32_t header = pool->alloc(sizeof(KrvCoverDbHeader));
     write_U32(header, 0);
     write_U32(header + 4, KrvConfig::get_Seed());
-  }
-  if (!load_Index()) {
-    entries.clear();
-    strings.clear();
   }
   check_Records();
   merge->keep_Base(*this, base < 0 ? (listed.empty() ? "" : listed.back()) : listed[base]);
@@ -210,6 +214,65 @@ uint64_t KrvCoverDb::record_End(const unsigned char* data, uint64_t size, const 
   ok = ok && names == a;
   for (uint64_t k = 0; ok && k < a; ++k) ok = read_U32(o + 8 + 8 * r + 4 * k) < string_Count;
   return ok ? o + record_Size(r, a, f, b) : 0;
+}
+
+std::string KrvCoverDb::pool_Damage(const std::string& bytes, const std::deque<KrvCoverDbEntry>& entries,
+                                    const std::vector<std::string>& strings, bool newest) {
+  if (bytes.size() < sizeof(KrvCoverDbHeader))
+    return "it is " + std::to_string(bytes.size()) + " bytes long, shorter than its header";
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (const KrvCoverDbEntry& e : entries) {
+    if (record_End(data, bytes.size(), e, strings.size()) != 0) continue;
+    const uint64_t o = e.record_Offset;
+    const bool inside = o + 4 <= bytes.size();
+    uint32_t first = 0;
+    if (inside) std::memcpy(&first, data + o, 4);
+    if (!newest && first == 0) continue;  // made after this snapshot
+    const std::string what = "the record of " + (e.name < strings.size() ? strings[e.name] : std::string("?")) +
+                             " at offset " + std::to_string(o);
+    if (!inside) return "it ends at byte " + std::to_string(bytes.size()) + ", before " + what;
+    return what + " is cut short or does not match the index";
+  }
+  return "";
+}
+
+void KrvCoverDb::report_Damaged(const std::string& name, const std::string& problem, const std::string& outcome) {
+  if (!damaged_Reported.insert(name).second) return;
+  krv_Report(KrvMsg::cover_Pool_Damaged, {"Error ***: the coverage snapshot " + krv_Cover_File_Path(name) +
+                                          " is damaged (" + problem + "); " + outcome});
+}
+
+int32_t KrvCoverDb::pick_Snapshot(const std::vector<std::string>& listed, std::string& bytes) {
+  const int32_t newest = static_cast<int32_t>(listed.size()) - 1;
+  if (!krv_Read_File_Whole(krv_Cover_File_Path(listed[newest]), bytes)) return -1;
+  const std::string problem = pool_Damage(bytes, entries, strings, true);
+  if (problem.empty()) return newest;
+  // Damaged, it is never copied: the newest whole one before it keeps every
+  // count but those of the damaged snapshot's own run.
+  std::vector<std::pair<std::string, std::string>> damaged{{listed[newest], problem}};
+  int32_t from = newest;
+  std::string older;
+  for (int32_t k = newest - 1; k >= 0 && from == newest; --k) {
+    if (!krv_Read_File_Whole(krv_Cover_File_Path(listed[k]), older)) {
+      if (!krv_Last_Error_Missing())
+        damaged.emplace_back(listed[k], "it cannot be read, " + krv_Last_Error_Text());
+      continue;
+    }
+    const std::string why = pool_Damage(older, entries, strings, false);
+    if (why.empty())
+      from = k;
+    else
+      damaged.emplace_back(listed[k], why);
+  }
+  const std::string outcome =
+      from == newest
+          ? "no listed snapshot is whole, so this run goes on from the records it can read in the newest, " +
+                listed[newest] + ", and the counts of the others are lost"
+          : "it is passed over: this run goes on from the snapshot " + listed[from] +
+                ", and the counts that only the damaged one holds are lost";
+  for (const auto& [name, why] : damaged) report_Damaged(name, why, outcome);
+  if (from != newest) bytes = std::move(older);
+  return from;
 }
 
 // Drops the entries whose record the pool does not hold whole, or that
@@ -412,7 +475,7 @@ void KrvCoverDb::close() {
   tidy_Work_Dir(snapshots);
   const std::string own_Name = db->pool->get_Name();
   if (!db->merge->is_Newest(snapshots->get_Names(), own_Name) &&
-      !db->merge->add_Newest(*db, snapshots->get_Names().back()))
+      !db->merge->add_Newest(*db, snapshots->get_Names(), own_Name))
     return;
   if (!db->commit(snapshots)) {
     // Its pool holds the newest's counts now: a later end adds only what is new.
