@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,30 +205,97 @@ TEST_F(CoverFilesTest, AFailedWriteOfTheIndexOrTheListIsReportedOnce) {
   }
 }
 
-// A full device (a 64 KB tmpfs, mounted when the tests may mount one): a pool
-// that cannot grow is reported and its record refused, not a SIGBUS when the
-// mapping first touches a page that has no block behind it.
-TEST_F(CoverFilesTest, APoolThatCannotGrowOnAFullDeviceIsReportedAndTheRunGoesOn) {
-  const std::string device = fs::absolute("full_device").string();
-  fs::create_directory(device);
-  if (mount("tmpfs", device.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
-  KrvConfig::set_Output_Dir(device);
-  db();  // the work directory and a pool of 1 KB
-  {
-    std::ofstream filler(device + "/filler", std::ios::binary);
-    const std::string block(4096, 'x');
+// A coverage folder that cannot be written: read-only (a read-only mount, or
+// no write permission), or full (a 64 KB tmpfs, at the start or while the run
+// grows its pool). The run says so once, in words, and fails; nothing that
+// follows from it is reported; its covers count on in memory from the stored
+// counts; the folder is left as it was. A pool that cannot grow is not a
+// SIGBUS when the mapping first touches a page that has no block behind it.
+// The mounted cases need a process that may mount a tmpfs.
+TEST_F(CoverFilesTest, AFolderThatCannotBeWrittenIsOneErrorAndTheRunCountsOn) {
+  enum class Way { read_Only_Mount, no_Permission, full_At_Start, full_While_Running, full_At_End };
+  struct Case {
+    const char* what;
+    Way way;
+    const char* reason;
+  } cases[] = {
+      {"read-only mount", Way::read_Only_Mount, "Read-only file system"},
+      {"no permission", Way::no_Permission, "Permission denied"},
+      {"full at the start", Way::full_At_Start, "No space left on device"},
+      {"full while running", Way::full_While_Running, "No space left on device"},
+      {"full at the end, when the index is written", Way::full_At_End, "No space left on device"},
+  };
+  const auto fill = [](const std::string& dir) {
+    std::ofstream filler(dir + "/filler", std::ios::binary);
+    const std::string block(1024, 'x');
     while (filler.write(block.data(), block.size())) {
     }
+  };
+  // Runs as another user when root, who may write anywhere.
+  const auto as_Nobody = [] {
+    if (geteuid() != 0) return;
+    if (setgid(65534) != 0 || setuid(65534) != 0) std::cout << "[no other user]\n";
+  };
+  chmod(".", 0777);  // the other user reaches the folder and writes the log
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = fs::absolute(std::string("folder_") + std::to_string(int(c.way))).string();
+    fs::create_directory(folder);
+    const bool mounted = c.way != Way::no_Permission;
+    if (mounted && mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      std::cout << "no tmpfs can be mounted here: " << c.what << " not tried\n";
+      continue;
+    }
+    // Unmounted however the case ends; the pool, which holds the mount busy, closed first.
+    const std::unique_ptr<void, std::function<void(void*)>> unmount(this, [&](void*) {
+      next_Run();
+      if (c.way == Way::no_Permission) fs::permissions(folder + "/krv_Cover_Work", fs::perms::owner_all);
+      if (mounted) umount(folder.c_str());
+    });
+    const auto in_Folder = [&] {
+      next_Run();
+      KrvConfig::set_Output_Dir(folder);
+    };
+    in_Folder();
+    const std::string work_Dir = folder + "/krv_Cover_Work";
+    db()->get_Counters(db()->add_Record(0, "a", 2, one_Range(1), {}))[0] = 1;
+    testing::internal::CaptureStdout();
+    KrvCoverDb::close();
+    testing::internal::GetCapturedStdout();
+    in_Folder();
+    if (c.way == Way::read_Only_Mount) {
+      ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
+    }
+    if (c.way == Way::no_Permission) fs::permissions(work_Dir, fs::perms::owner_write, fs::perm_options::remove);
+    if (c.way == Way::full_At_Start) fill(folder);
+    if (c.way == Way::full_While_Running || c.way == Way::full_At_End) db(), fill(folder);
+    std::vector<std::string> files_Before;
+    for (const auto& entry : fs::directory_iterator(work_Dir)) files_Before.push_back(entry.path().string());
+    const std::string list_Before = bytes_Of(work_Dir + "/snapshot");
+    chmod("krv.log", 0666);
+    const std::string out = in_Child([&] {
+      if (c.way == Way::no_Permission) as_Nobody();
+      KrvCoverDbEntry* a = db()->find_Entry("a");
+      std::cout << "stored " << (a ? db()->get_Counters(a)[0] : 9999) << "\n";
+      KrvCoverDbEntry* big = db()->add_Record(0, "big", c.way == Way::full_At_End ? 8 : 8000, one_Range(7), {});
+      std::cout << "record " << (big && db()->get_Counters(big) ? "made" : "refused") << "\n";
+      krv_Cover_Checkpoint();  // restart
+      krv_Cover_Checkpoint();  // finish
+      std::cout << "counted " << KrvConfig::get_Error_Count() << "\n";
+    });
+    const std::string error = "Error ***: can't write in the coverage folder " + work_Dir + ": " + c.reason +
+                              "; the coverage of this run is not saved\n";
+    EXPECT_THAT(out, HasSubstr(error));
+    EXPECT_EQ(count_Of(out, "rror"), 1u) << out;  // nothing that follows from it
+    EXPECT_THAT(out, HasSubstr("stored 1\n"));
+    EXPECT_THAT(out, HasSubstr("record made\n"));
+    EXPECT_THAT(out, HasSubstr("counted 1\n"));
+    EXPECT_THAT(out, Not(HasSubstr("[")));
+    std::vector<std::string> files_After;
+    for (const auto& entry : fs::directory_iterator(work_Dir)) files_After.push_back(entry.path().string());
+    EXPECT_THAT(files_After, testing::UnorderedElementsAreArray(files_Before));
+    EXPECT_EQ(bytes_Of(work_Dir + "/snapshot"), list_Before);
   }
-  const std::string out = in_Child([&] {
-    KrvCoverDbEntry* big = db()->add_Record(0, "big", 8000, one_Range(7999), {});
-    std::cout << "record " << (big ? "made" : "refused") << "\n";
-  });
-  next_Run();  // closes the pool, which holds the device busy
-  EXPECT_EQ(umount(device.c_str()), 0);
-  EXPECT_THAT(out, HasSubstr("allocate Error on map 28"));
-  EXPECT_THAT(out, HasSubstr("record refused\n"));
-  EXPECT_THAT(out, Not(HasSubstr("[the child")));
 }
 
 TEST_F(CoverFilesTest, ACopyOfTheNewestPoolThatFailsHalfWayLeavesAnEmptyPoolThatIsNotSaved) {

@@ -81,7 +81,8 @@ KrvCoverDb* KrvCoverDb::get_Instance() {
 }
 
 KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
-  make_Dir_Path(krv_Cover_Work_Dir());
+  const std::string dir = krv_Cover_Work_Dir();
+  if (!make_Dir_Path(dir)) krv_Cover_Folder_Error(dir, errno);
   index_Path = krv_Cover_File_Path("krv.dgn");
   // No run ends meanwhile: the newest snapshot and the index are read as the
   // pair its run wrote, and a relisting loses no name.
@@ -93,18 +94,22 @@ KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
   if (!lock.is_Held()) unsaved_Because = "its work directory could not be locked";
   if (lock.is_Held()) tidy_Work_Dir(snapshots);
   const std::vector<std::string>& listed = snapshots->get_Names();
-  const Pool_Claim claim = claim_Pool_Name(listed);
+  Pool_Claim claim = claim_Pool_Name(listed);
+  if (claim.fd < 0) krv_Cover_Folder_Error(dir, krv_Last_Error());
+  // A folder that cannot take the run's pool: the run counts in memory.
+  bool in_Memory = krv_Cover_State().folder_Failed;
   // The snapshot to copy is checked against the index first.
   if (!load_Index()) {
     entries.clear();
     strings.clear();
   }
   int32_t base = -1;
-  if (!listed.empty() && claim.fd >= 0) {
+  std::string bytes;
+  if (!listed.empty() && (claim.fd >= 0 || in_Memory)) {
     // Each run works on its own copy of the newest whole snapshot.
-    std::string bytes;
     const int32_t from = pick_Snapshot(listed, bytes);
-    if (from >= 0 && krv_Fill_File(claim.fd, bytes)) {
+    if (from >= 0 && (in_Memory || krv_Fill_File(claim.fd, bytes) ||
+                      (in_Memory = krv_Cover_Folder_Error(dir, krv_Last_Error())))) {
       base = from;
     } else {
       // A snapshot that is gone has nothing to lose; any other one would be
@@ -118,11 +123,21 @@ KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
     }
   }
   pool = new KrvMappedPool();
-  if (claim.fd < 0) {
+  if (in_Memory) {
+    if (claim.fd >= 0) {
+      ::unlink(krv_Cover_File_Path(claim.name).c_str());
+      ::close(claim.fd);
+    }
+    if (!pool->open_Memory(claim.fd >= 0 ? claim.name : "Test", base >= 0 ? bytes : std::string()))
+      KrvMappedPool::report("Error on map");
+  } else if (claim.fd < 0) {
     // Opening the name anyway could map the pool of another run.
     errno = krv_Last_Error();
     KrvMappedPool::report("Error on create");
-  } else if (pool->open(claim.name, base, claim.fd)) {
+  } else {
+    pool->open(claim.name, base, claim.fd);
+  }
+  if (pool->is_Open()) {
     uint32_t header = pool->alloc(sizeof(KrvCoverDbHeader));
     write_U32(header, 0);
     write_U32(header + 4, KrvConfig::get_Seed());
@@ -456,7 +471,8 @@ std::string KrvCoverDb::index_Bytes() const {
 
 void KrvCoverDb::close() {
   KrvCoverDb* db = krv_Cover_State().db;
-  if (!db) return;
+  // A folder that could not be written was said to leave the run unsaved.
+  if (!db || krv_Cover_State().folder_Failed) return;
   // Without its pool the run has no counts to keep; the files stay as they are.
   if (!db->pool->is_Open() || db->unsaved_Because) {
     krv_Cover_Error(std::string("Error ***: the coverage database of this run is not saved: ") +
@@ -491,6 +507,7 @@ void KrvCoverDb::close() {
 bool KrvCoverDb::commit(KrvCoverSnapshots* snapshots) {
   const std::string own_Name = pool->get_Name();
   if (!pool->sync()) {
+    if (krv_Cover_Folder_Error(krv_Cover_Work_Dir(), errno)) return false;
     krv_Cover_Error("Error ***: can't write the coverage pool " + pool->get_Path() + " to disk, code " +
                     std::to_string(errno) + not_Saved_Text);
     return false;
@@ -518,6 +535,7 @@ bool KrvCoverDb::commit(KrvCoverSnapshots* snapshots) {
 }
 
 void KrvCoverDb::report_Write_Failure(const std::string& path, const char* outcome) {
+  if (krv_Cover_Folder_Error(krv_Cover_Work_Dir(), krv_Last_Error())) return;
   const bool is_Index = path == index_Path;
   bool& reported = is_Index ? index_Write_Reported : list_Write_Reported;
   if (!reported)
