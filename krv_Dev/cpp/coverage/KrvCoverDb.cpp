@@ -94,7 +94,7 @@ KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
   if (!lock.is_Held()) unsaved_Because = "its work directory could not be locked";
   if (lock.is_Held()) tidy_Work_Dir(snapshots);
   const std::vector<std::string>& listed = snapshots->get_Names();
-  Pool_Claim claim = claim_Pool_Name(listed);
+  const Pool_Claim claim = claim_Pool_Name(listed);
   if (claim.fd < 0) krv_Cover_Folder_Error(dir, krv_Last_Error());
   // A folder that cannot take the run's pool: the run counts in memory.
   bool in_Memory = krv_Cover_State().folder_Failed;
@@ -108,8 +108,10 @@ KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
   if (!listed.empty() && (claim.fd >= 0 || in_Memory)) {
     // Each run works on its own copy of the newest whole snapshot.
     const int32_t from = pick_Snapshot(listed, bytes);
-    if (from >= 0 && (in_Memory || krv_Fill_File(claim.fd, bytes) ||
-                      (in_Memory = krv_Cover_Folder_Error(dir, krv_Last_Error())))) {
+    bool copied = from >= 0 && (in_Memory || krv_Fill_File(claim.fd, bytes));
+    // A folder too full for the copy: the run counts in memory from what it read.
+    if (from >= 0 && !copied && krv_Cover_Folder_Error(dir, krv_Last_Error())) copied = in_Memory = true;
+    if (copied) {
       base = from;
     } else {
       // A snapshot that is gone has nothing to lose; any other one would be
@@ -122,28 +124,34 @@ KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
       if (!gone) unsaved_Because = unopened_Text;
     }
   }
+  open_Pool(claim.name, claim.fd, base, base >= 0 ? bytes : std::string(), in_Memory);
+  check_Records();
+  merge->keep_Base(*this, base < 0 ? (listed.empty() ? "" : listed.back()) : listed[base]);
+}
+
+// The run's pool, in its claimed file or, when the folder cannot take it, in
+// memory; its header written.
+void KrvCoverDb::open_Pool(const std::string& name, int fd, int32_t base, const std::string& bytes,
+                           bool in_Memory) {
   pool = new KrvMappedPool();
   if (in_Memory) {
-    if (claim.fd >= 0) {
-      ::unlink(krv_Cover_File_Path(claim.name).c_str());
-      ::close(claim.fd);
+    if (fd >= 0) {
+      ::unlink(krv_Cover_File_Path(name).c_str());
+      ::close(fd);
     }
-    if (!pool->open_Memory(claim.fd >= 0 ? claim.name : "Test", base >= 0 ? bytes : std::string()))
-      KrvMappedPool::report("Error on map");
-  } else if (claim.fd < 0) {
+    if (!pool->open_Memory(fd >= 0 ? name : "Test", bytes)) KrvMappedPool::report("Error on map");
+  } else if (fd < 0) {
     // Opening the name anyway could map the pool of another run.
     errno = krv_Last_Error();
     KrvMappedPool::report("Error on create");
   } else {
-    pool->open(claim.name, base, claim.fd);
+    pool->open(name, base, fd);
   }
   if (pool->is_Open()) {
     uint32_t header = pool->alloc(sizeof(KrvCoverDbHeader));
     write_U32(header, 0);
     write_U32(header + 4, KrvConfig::get_Seed());
   }
-  check_Records();
-  merge->keep_Base(*this, base < 0 ? (listed.empty() ? "" : listed.back()) : listed[base]);
 }
 
 KrvCoverDb::~KrvCoverDb() { delete pool; }

@@ -120,6 +120,7 @@ class KrvCoverDb {
   KrvCoverDb();
   bool load_Index();
   int32_t pick_Snapshot(const std::vector<std::string>& listed, std::string& bytes);
+  void open_Pool(const std::string& name, int fd, int32_t base, const std::string& bytes, bool in_Memory);
   void check_Records();
   uint32_t add_String(const std::string& text);
   uint32_t read_U32(uint64_t offset) const;
