@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,30 +205,97 @@ TEST_F(CoverFilesTest, AFailedWriteOfTheIndexOrTheListIsReportedOnce) {
   }
 }
 
-// A full device (a 64 KB tmpfs, mounted when the tests may mount one): a pool
-// that cannot grow is reported and its record refused, not a SIGBUS when the
-// mapping first touches a page that has no block behind it.
-TEST_F(CoverFilesTest, APoolThatCannotGrowOnAFullDeviceIsReportedAndTheRunGoesOn) {
-  const std::string device = fs::absolute("full_device").string();
-  fs::create_directory(device);
-  if (mount("tmpfs", device.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
-  KrvConfig::set_Output_Dir(device);
-  db();  // the work directory and a pool of 1 KB
-  {
-    std::ofstream filler(device + "/filler", std::ios::binary);
-    const std::string block(4096, 'x');
+// A coverage folder that cannot be written: read-only (a read-only mount, or
+// no write permission), or full (a 64 KB tmpfs, at the start or while the run
+// grows its pool). The run says so once, in words, and fails; nothing that
+// follows from it is reported; its covers count on in memory from the stored
+// counts; the folder is left as it was. A pool that cannot grow is not a
+// SIGBUS when the mapping first touches a page that has no block behind it.
+// The mounted cases need a process that may mount a tmpfs.
+TEST_F(CoverFilesTest, AFolderThatCannotBeWrittenIsOneErrorAndTheRunCountsOn) {
+  enum class Way { read_Only_Mount, no_Permission, full_At_Start, full_While_Running, full_At_End };
+  struct Case {
+    const char* what;
+    Way way;
+    const char* reason;
+  } cases[] = {
+      {"read-only mount", Way::read_Only_Mount, "Read-only file system"},
+      {"no permission", Way::no_Permission, "Permission denied"},
+      {"full at the start", Way::full_At_Start, "No space left on device"},
+      {"full while running", Way::full_While_Running, "No space left on device"},
+      {"full at the end, when the index is written", Way::full_At_End, "No space left on device"},
+  };
+  const auto fill = [](const std::string& dir) {
+    std::ofstream filler(dir + "/filler", std::ios::binary);
+    const std::string block(1024, 'x');
     while (filler.write(block.data(), block.size())) {
     }
+  };
+  // Runs as another user when root, who may write anywhere.
+  const auto as_Nobody = [] {
+    if (geteuid() != 0) return;
+    if (setgid(65534) != 0 || setuid(65534) != 0) std::cout << "[no other user]\n";
+  };
+  chmod(".", 0777);  // the other user reaches the folder and writes the log
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = fs::absolute(std::string("folder_") + std::to_string(int(c.way))).string();
+    fs::create_directory(folder);
+    const bool mounted = c.way != Way::no_Permission;
+    if (mounted && mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      std::cout << "no tmpfs can be mounted here: " << c.what << " not tried\n";
+      continue;
+    }
+    // Unmounted however the case ends; the pool, which holds the mount busy, closed first.
+    const std::unique_ptr<void, std::function<void(void*)>> unmount(this, [&](void*) {
+      next_Run();
+      if (c.way == Way::no_Permission) fs::permissions(folder + "/krv_Cover_Work", fs::perms::owner_all);
+      if (mounted) umount(folder.c_str());
+    });
+    const auto in_Folder = [&] {
+      next_Run();
+      KrvConfig::set_Output_Dir(folder);
+    };
+    in_Folder();
+    const std::string work_Dir = folder + "/krv_Cover_Work";
+    db()->get_Counters(db()->add_Record(0, "a", 2, one_Range(1), {}))[0] = 1;
+    testing::internal::CaptureStdout();
+    KrvCoverDb::close();
+    testing::internal::GetCapturedStdout();
+    in_Folder();
+    if (c.way == Way::read_Only_Mount) {
+      ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
+    }
+    if (c.way == Way::no_Permission) fs::permissions(work_Dir, fs::perms::owner_write, fs::perm_options::remove);
+    if (c.way == Way::full_At_Start) fill(folder);
+    if (c.way == Way::full_While_Running || c.way == Way::full_At_End) db(), fill(folder);
+    std::vector<std::string> files_Before;
+    for (const auto& entry : fs::directory_iterator(work_Dir)) files_Before.push_back(entry.path().string());
+    const std::string list_Before = bytes_Of(work_Dir + "/snapshot");
+    chmod("krv.log", 0666);
+    const std::string out = in_Child([&] {
+      if (c.way == Way::no_Permission) as_Nobody();
+      KrvCoverDbEntry* a = db()->find_Entry("a");
+      std::cout << "stored " << (a ? db()->get_Counters(a)[0] : 9999) << "\n";
+      KrvCoverDbEntry* big = db()->add_Record(0, "big", c.way == Way::full_At_End ? 8 : 8000, one_Range(7), {});
+      std::cout << "record " << (big && db()->get_Counters(big) ? "made" : "refused") << "\n";
+      krv_Cover_Checkpoint();  // restart
+      krv_Cover_Checkpoint();  // finish
+      std::cout << "counted " << KrvConfig::get_Error_Count() << "\n";
+    });
+    const std::string error = "Error ***: can't write in the coverage folder " + work_Dir + ": " + c.reason +
+                              "; the coverage of this run is not saved\n";
+    EXPECT_THAT(out, HasSubstr(error));
+    EXPECT_EQ(count_Of(out, "rror"), 1u) << out;  // nothing that follows from it
+    EXPECT_THAT(out, HasSubstr("stored 1\n"));
+    EXPECT_THAT(out, HasSubstr("record made\n"));
+    EXPECT_THAT(out, HasSubstr("counted 1\n"));
+    EXPECT_THAT(out, Not(HasSubstr("[")));
+    std::vector<std::string> files_After;
+    for (const auto& entry : fs::directory_iterator(work_Dir)) files_After.push_back(entry.path().string());
+    EXPECT_THAT(files_After, testing::UnorderedElementsAreArray(files_Before));
+    EXPECT_EQ(bytes_Of(work_Dir + "/snapshot"), list_Before);
   }
-  const std::string out = in_Child([&] {
-    KrvCoverDbEntry* big = db()->add_Record(0, "big", 8000, one_Range(7999), {});
-    std::cout << "record " << (big ? "made" : "refused") << "\n";
-  });
-  next_Run();  // closes the pool, which holds the device busy
-  EXPECT_EQ(umount(device.c_str()), 0);
-  EXPECT_THAT(out, HasSubstr("allocate Error on map 28"));
-  EXPECT_THAT(out, HasSubstr("record refused\n"));
-  EXPECT_THAT(out, Not(HasSubstr("[the child")));
 }
 
 TEST_F(CoverFilesTest, ACopyOfTheNewestPoolThatFailsHalfWayLeavesAnEmptyPoolThatIsNotSaved) {
@@ -376,6 +444,105 @@ TEST_F(CoverFilesTest, ARunHoldsItsPoolUntilItsDatabaseIsGone) {
   krv_Cover_Reset();
   EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
   ::close(fd);
+}
+
+// A damaged snapshot is never taken silently nor copied forward: the run
+// that meets it fails, goes on from the newest whole snapshot before it, and
+// leaves the damaged file where it is; later runs take their own snapshots.
+TEST_F(CoverFilesTest, ADamagedNewestSnapshotIsAnErrorAndTheRunGoesOnFromTheNewestWholeOne) {
+  const auto resize_To = [](uint64_t size) {
+    return [size](const std::string& path) { fs::resize_file(path, size); };
+  };
+  const auto garbage = [this](const std::string& path) {
+    write_File(path, std::string(static_cast<size_t>(fs::file_size(path)), '\xA5'));
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> damage;
+    std::string problem;
+  } cases[] = {
+      {"cut inside its record", resize_To(30), "(the record of a at offset 8 is cut short or does not match"},
+      {"cut inside its header", resize_To(5), "(it is 5 bytes long, shorter than its header)"},
+      {"empty", resize_To(0), "(it is 0 bytes long, shorter than its header)"},
+      {"garbage", garbage, "(the record of a at offset 8 is cut short or does not match"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("krv_Cover_Work");
+    const std::string first = counting_Run(1);
+    const std::string second = counting_Run(2);
+    const std::string damaged = counting_Run(4);
+    c.damage(work + damaged);
+    const std::string damaged_Bytes = bytes_Of(work + damaged);
+    next_Run();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(count_A(), 3);  // the counts of the two whole snapshots
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(out, HasSubstr("Error ***: the coverage snapshot " + abs(damaged) + " is damaged " + c.problem));
+    EXPECT_THAT(out, HasSubstr("; it is passed over: this run goes on from the snapshot " + second +
+                               ", and the counts that only the damaged one holds are lost"));
+    EXPECT_EQ(KrvConfig::get_Error_Count(), 1u);  // the run fails
+    db()->get_Counters(db()->find_Entry("a"))[0] += 8;
+    const std::string own = pool_Name();
+    testing::internal::CaptureStdout();
+    KrvCoverDb::close();
+    const std::string at_End = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(at_End, Not(HasSubstr("damaged")));  // reported once per run
+    EXPECT_EQ(list(), first + "\n" + second + "\n" + damaged + "\n" + own + "\n");
+    EXPECT_EQ(bytes_Of(work + damaged), damaged_Bytes);  // left for inspection
+    // A later run takes the newest, whole snapshot, and says nothing.
+    next_Run();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(count_A(), 11);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(KrvConfig::get_Error_Count(), 0u);
+  }
+}
+
+TEST_F(CoverFilesTest, DamagedSnapshotsArePassedOverAtTheStartAndAtTheEndOfARun) {
+  const std::string first = counting_Run(1);
+  const std::string second = counting_Run(2);
+  const std::string third = counting_Run(4);
+  fs::resize_file(work + second, 20);
+  fs::resize_file(work + third, 20);
+  // Every damaged one is named; without a whole older one the run keeps the
+  // records that the newest still holds whole: here none.
+  next_Run();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(count_A(), 1);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(out, HasSubstr("snapshot " + abs(third) + " is damaged (the record of a at offset 8 is cut short"));
+  EXPECT_THAT(out, HasSubstr("snapshot " + abs(second) + " is damaged (the record of a at offset 8 is cut short"));
+  EXPECT_THAT(out, HasSubstr("this run goes on from the snapshot " + first));
+  EXPECT_EQ(KrvConfig::get_Error_Count(), 2u);
+  fs::resize_file(work + first, 20);
+  next_Run();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(db()->find_Entry("a"), nullptr);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(out, HasSubstr("no listed snapshot is whole, so this run goes on from the records it can read in "
+                             "the newest, " +
+                             third));
+
+  // A run that ended meanwhile listed a damaged pool: this run's end passes
+  // it over and lists its own counts on top of the whole snapshot it began from.
+  fs::remove_all("krv_Cover_Work");
+  const std::string base = counting_Run(1);
+  next_Run();
+  db()->get_Counters(db()->find_Entry("a"))[0] += 2;
+  const std::string own = pool_Name();
+  write_File(work + "Test77", std::string(1024, '\xA5'));
+  write_File(work + "snapshot", base + "\nTest77\n");
+  testing::internal::CaptureStdout();
+  KrvCoverDb::close();
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(out, HasSubstr("Error ***: the coverage snapshot " + abs("Test77") +
+                             " is damaged (the record of a at offset 8 is cut short or does not match the index); "
+                             "it is passed over, and the counts that only it holds are not added to this run's"));
+  EXPECT_EQ(KrvConfig::get_Error_Count(), 1u);
+  EXPECT_EQ(list(), base + "\nTest77\n" + own + "\n");
+  next_Run();
+  EXPECT_EQ(count_A(), 3);
 }
 
 // ---- the $krv_Cover dump ----

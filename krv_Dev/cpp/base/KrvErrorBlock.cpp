@@ -87,6 +87,8 @@ const KrvMsgKind kinds[] = {
     {S::warning, false, false, "", C::console_And_Log},                            // cover_Lock_Held
     {S::warning, false, false, "", C::console_And_Log},                            // cover_Pool_Relisted
     {S::warning, false, false, "", C::console_And_Log},                            // cover_Record_Skipped
+    {S::error, true, false, "", C::console_And_Log},                               // cover_Pool_Damaged
+    {S::error, true, false, "", C::console_And_Log},                               // cover_Folder
     // entry file
     {S::error, true, true, "", C::console_And_Log},                                     // entry
     {S::error, true, true, "Error ***: at krv_Ext_Entry_Manager", C::console_And_Log},  // entry_Reader

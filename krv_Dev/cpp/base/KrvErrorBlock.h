@@ -101,6 +101,8 @@ enum class KrvMsg : uint8_t {
   cover_Lock_Held,
   cover_Pool_Relisted,
   cover_Record_Skipped,
+  cover_Pool_Damaged,
+  cover_Folder,
   // entry file
   entry,
   entry_Reader,

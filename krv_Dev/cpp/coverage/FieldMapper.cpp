@@ -144,6 +144,7 @@ bool FieldMapper::Save() {
   // leaves the previous map, never a cut one.
   const KrvFileResult written = krv_Write_Whole_Atomic(path, map_Text(structures));
   if (written.ok()) return true;
+  if (written.status == KrvFileStatus::failed && krv_Cover_Folder_Error(directory, written.code)) return false;
   krv_Cover_Error("Error ***: can't write the field-name map " + path + ": " + written.describe());
   return false;
 }

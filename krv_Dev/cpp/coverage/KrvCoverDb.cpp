@@ -81,7 +81,8 @@ KrvCoverDb* KrvCoverDb::get_Instance() {
 }
 
 KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
-  make_Dir_Path(krv_Cover_Work_Dir());
+  const std::string dir = krv_Cover_Work_Dir();
+  if (!make_Dir_Path(dir)) krv_Cover_Folder_Error(dir, errno);
   index_Path = krv_Cover_File_Path("krv.dgn");
   // No run ends meanwhile: the newest snapshot and the index are read as the
   // pair its run wrote, and a relisting loses no name.
@@ -94,37 +95,63 @@ KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
   if (lock.is_Held()) tidy_Work_Dir(snapshots);
   const std::vector<std::string>& listed = snapshots->get_Names();
   const Pool_Claim claim = claim_Pool_Name(listed);
+  if (claim.fd < 0) krv_Cover_Folder_Error(dir, krv_Last_Error());
+  // A folder that cannot take the run's pool: the run counts in memory.
+  bool in_Memory = krv_Cover_State().folder_Failed;
+  // The snapshot to copy is checked against the index first.
+  if (!load_Index()) {
+    entries.clear();
+    strings.clear();
+  }
   int32_t base = -1;
-  if (!listed.empty() && claim.fd >= 0) {
-    // Each run works on its own copy of the newest snapshot.
-    if (krv_Copy_File(krv_Cover_File_Path(listed.back()), claim.fd)) {
-      base = static_cast<int32_t>(listed.size()) - 1;
+  std::string bytes;
+  if (!listed.empty() && (claim.fd >= 0 || in_Memory)) {
+    // Each run works on its own copy of the newest whole snapshot.
+    const int32_t from = pick_Snapshot(listed, bytes);
+    bool copied = from >= 0 && (in_Memory || krv_Fill_File(claim.fd, bytes));
+    // A folder too full for the copy: the run counts in memory from what it read.
+    if (from >= 0 && !copied && krv_Cover_Folder_Error(dir, krv_Last_Error())) copied = in_Memory = true;
+    if (copied) {
+      base = from;
     } else {
       // A snapshot that is gone has nothing to lose; any other one would be
       // passed over for good if this run's pool became the newest.
       const bool gone = krv_Last_Error_Missing();
-      krv_Cover_Error("Error ***: can't copy the coverage snapshot " + listed.back() + " to " + claim.name + ", " +
+      const std::string& source = listed[from >= 0 ? from : listed.size() - 1];
+      krv_Cover_Error("Error ***: can't copy the coverage snapshot " + source + " to " + claim.name + ", " +
                       krv_Last_Error_Text() +
                       (gone ? "; this run's pool begins empty" : "; the coverage database will not be saved"));
       if (!gone) unsaved_Because = unopened_Text;
     }
   }
+  open_Pool(claim.name, claim.fd, base, base >= 0 ? bytes : std::string(), in_Memory);
+  check_Records();
+  merge->keep_Base(*this, base < 0 ? (listed.empty() ? "" : listed.back()) : listed[base]);
+}
+
+// The run's pool, in its claimed file or, when the folder cannot take it, in
+// memory; its header written.
+void KrvCoverDb::open_Pool(const std::string& name, int fd, int32_t base, const std::string& bytes,
+                           bool in_Memory) {
   pool = new KrvMappedPool();
-  if (claim.fd < 0) {
+  if (in_Memory) {
+    if (fd >= 0) {
+      ::unlink(krv_Cover_File_Path(name).c_str());
+      ::close(fd);
+    }
+    if (!pool->open_Memory(fd >= 0 ? name : "Test", bytes)) KrvMappedPool::report("Error on map");
+  } else if (fd < 0) {
     // Opening the name anyway could map the pool of another run.
     errno = krv_Last_Error();
     KrvMappedPool::report("Error on create");
-  } else if (pool->open(claim.name, base, claim.fd)) {
+  } else {
+    pool->open(name, base, fd);
+  }
+  if (pool->is_Open()) {
     uint32_t header = pool->alloc(sizeof(KrvCoverDbHeader));
     write_U32(header, 0);
     write_U32(header + 4, KrvConfig::get_Seed());
   }
-  if (!load_Index()) {
-    entries.clear();
-    strings.clear();
-  }
-  check_Records();
-  merge->keep_Base(*this, base < 0 ? (listed.empty() ? "" : listed.back()) : listed[base]);
 }
 
 KrvCoverDb::~KrvCoverDb() { delete pool; }
@@ -210,6 +237,65 @@ uint64_t KrvCoverDb::record_End(const unsigned char* data, uint64_t size, const 
   ok = ok && names == a;
   for (uint64_t k = 0; ok && k < a; ++k) ok = read_U32(o + 8 + 8 * r + 4 * k) < string_Count;
   return ok ? o + record_Size(r, a, f, b) : 0;
+}
+
+std::string KrvCoverDb::pool_Damage(const std::string& bytes, const std::deque<KrvCoverDbEntry>& entries,
+                                    const std::vector<std::string>& strings, bool newest) {
+  if (bytes.size() < sizeof(KrvCoverDbHeader))
+    return "it is " + std::to_string(bytes.size()) + " bytes long, shorter than its header";
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (const KrvCoverDbEntry& e : entries) {
+    if (record_End(data, bytes.size(), e, strings.size()) != 0) continue;
+    const uint64_t o = e.record_Offset;
+    const bool inside = o + 4 <= bytes.size();
+    uint32_t first = 0;
+    if (inside) std::memcpy(&first, data + o, 4);
+    if (!newest && first == 0) continue;  // made after this snapshot
+    const std::string what = "the record of " + (e.name < strings.size() ? strings[e.name] : std::string("?")) +
+                             " at offset " + std::to_string(o);
+    if (!inside) return "it ends at byte " + std::to_string(bytes.size()) + ", before " + what;
+    return what + " is cut short or does not match the index";
+  }
+  return "";
+}
+
+void KrvCoverDb::report_Damaged(const std::string& name, const std::string& problem, const std::string& outcome) {
+  if (!damaged_Reported.insert(name).second) return;
+  krv_Report(KrvMsg::cover_Pool_Damaged, {"Error ***: the coverage snapshot " + krv_Cover_File_Path(name) +
+                                          " is damaged (" + problem + "); " + outcome});
+}
+
+int32_t KrvCoverDb::pick_Snapshot(const std::vector<std::string>& listed, std::string& bytes) {
+  const int32_t newest = static_cast<int32_t>(listed.size()) - 1;
+  if (!krv_Read_File_Whole(krv_Cover_File_Path(listed[newest]), bytes)) return -1;
+  const std::string problem = pool_Damage(bytes, entries, strings, true);
+  if (problem.empty()) return newest;
+  // Damaged, it is never copied: the newest whole one before it keeps every
+  // count but those of the damaged snapshot's own run.
+  std::vector<std::pair<std::string, std::string>> damaged{{listed[newest], problem}};
+  int32_t from = newest;
+  std::string older;
+  for (int32_t k = newest - 1; k >= 0 && from == newest; --k) {
+    if (!krv_Read_File_Whole(krv_Cover_File_Path(listed[k]), older)) {
+      if (!krv_Last_Error_Missing())
+        damaged.emplace_back(listed[k], "it cannot be read, " + krv_Last_Error_Text());
+      continue;
+    }
+    const std::string why = pool_Damage(older, entries, strings, false);
+    if (why.empty())
+      from = k;
+    else
+      damaged.emplace_back(listed[k], why);
+  }
+  const std::string outcome =
+      from == newest
+          ? "no listed snapshot is whole, so this run goes on from the records it can read in the newest, " +
+                listed[newest] + ", and the counts of the others are lost"
+          : "it is passed over: this run goes on from the snapshot " + listed[from] +
+                ", and the counts that only the damaged one holds are lost";
+  for (const auto& [name, why] : damaged) report_Damaged(name, why, outcome);
+  if (from != newest) bytes = std::move(older);
+  return from;
 }
 
 // Drops the entries whose record the pool does not hold whole, or that
@@ -393,7 +479,8 @@ std::string KrvCoverDb::index_Bytes() const {
 
 void KrvCoverDb::close() {
   KrvCoverDb* db = krv_Cover_State().db;
-  if (!db) return;
+  // A folder that could not be written was said to leave the run unsaved.
+  if (!db || krv_Cover_State().folder_Failed) return;
   // Without its pool the run has no counts to keep; the files stay as they are.
   if (!db->pool->is_Open() || db->unsaved_Because) {
     krv_Cover_Error(std::string("Error ***: the coverage database of this run is not saved: ") +
@@ -412,7 +499,7 @@ void KrvCoverDb::close() {
   tidy_Work_Dir(snapshots);
   const std::string own_Name = db->pool->get_Name();
   if (!db->merge->is_Newest(snapshots->get_Names(), own_Name) &&
-      !db->merge->add_Newest(*db, snapshots->get_Names().back()))
+      !db->merge->add_Newest(*db, snapshots->get_Names(), own_Name))
     return;
   if (!db->commit(snapshots)) {
     // Its pool holds the newest's counts now: a later end adds only what is new.
@@ -428,6 +515,7 @@ void KrvCoverDb::close() {
 bool KrvCoverDb::commit(KrvCoverSnapshots* snapshots) {
   const std::string own_Name = pool->get_Name();
   if (!pool->sync()) {
+    if (krv_Cover_Folder_Error(krv_Cover_Work_Dir(), errno)) return false;
     krv_Cover_Error("Error ***: can't write the coverage pool " + pool->get_Path() + " to disk, code " +
                     std::to_string(errno) + not_Saved_Text);
     return false;
@@ -455,6 +543,7 @@ bool KrvCoverDb::commit(KrvCoverSnapshots* snapshots) {
 }
 
 void KrvCoverDb::report_Write_Failure(const std::string& path, const char* outcome) {
+  if (krv_Cover_Folder_Error(krv_Cover_Work_Dir(), krv_Last_Error())) return;
   const bool is_Index = path == index_Path;
   bool& reported = is_Index ? index_Write_Reported : list_Write_Reported;
   if (!reported)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,12 +105,22 @@ class KrvCoverDb {
   // pool does not hold it whole or it does not fit its entry.
   static uint64_t record_End(const unsigned char* data, uint64_t size, const KrvCoverDbEntry& entry,
                              size_t string_Count);
+  // What is wrong with a snapshot's bytes against the index's entries; empty
+  // when it holds them. The newest snapshot holds every record its index
+  // names; an older one may lack those made after it, and leaves their
+  // place empty.
+  static std::string pool_Damage(const std::string& bytes, const std::deque<KrvCoverDbEntry>& entries,
+                                 const std::vector<std::string>& strings, bool newest);
+  // A damaged snapshot, as an error once per run; outcome says what the run does instead.
+  void report_Damaged(const std::string& name, const std::string& problem, const std::string& outcome);
 
  private:
   friend class KrvCoverMerge;
 
   KrvCoverDb();
   bool load_Index();
+  int32_t pick_Snapshot(const std::vector<std::string>& listed, std::string& bytes);
+  void open_Pool(const std::string& name, int fd, int32_t base, const std::string& bytes, bool in_Memory);
   void check_Records();
   uint32_t add_String(const std::string& text);
   uint32_t read_U32(uint64_t offset) const;
@@ -128,6 +139,7 @@ class KrvCoverDb {
   const char* unsaved_Because = nullptr;
   bool index_Write_Reported = false;
   bool list_Write_Reported = false;
+  std::set<std::string> damaged_Reported;
   // What this run began from, or what its last end of run left.
   std::unique_ptr<KrvCoverMerge> merge;
 };

@@ -114,7 +114,10 @@ bool krv_Read_File_Whole(const std::string& path, std::string& bytes) {
 
 bool krv_Copy_File(const std::string& source, int target_Fd) {
   std::string bytes;
-  if (!krv_Read_File_Whole(source, bytes)) return false;
+  return krv_Read_File_Whole(source, bytes) && krv_Fill_File(target_Fd, bytes);
+}
+
+bool krv_Fill_File(int target_Fd, const std::string& bytes) {
   if (krv_Write_All(target_Fd, bytes.data(), bytes.size())) return true;
   fail_Errno();
   // A part of a pool is no pool: the run begins from an empty one.

@@ -36,6 +36,9 @@ std::vector<std::string> krv_Cover_Dir_Names();
 // Copies the regular file source into the empty file open as target_Fd;
 // false on failure, with the target emptied again.
 bool krv_Copy_File(const std::string& source, int target_Fd);
+// Writes the bytes into the empty file open as target_Fd; false on failure,
+// with the target emptied again.
+bool krv_Fill_File(int target_Fd, const std::string& bytes);
 // Creates the file when no file of that name exists and holds an exclusive
 // flock on it for as long as the descriptor stays open, so that other runs
 // see the name as taken and its file as in use. -1 when one exists or on failure.

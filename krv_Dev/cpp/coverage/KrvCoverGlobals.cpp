@@ -1,5 +1,8 @@
 #include "KrvCoverGlobals.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "FieldMapper.h"
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
@@ -23,6 +26,20 @@ krv_Cover_Globals& krv_Cover_State() {
 
 void krv_Cover_Error(const std::string& text) { krv_Report(KrvMsg::cover_Files, {text}); }
 
+bool krv_Is_Folder_Error(int code) {
+  return code == EACCES || code == EPERM || code == EROFS || code == ENOSPC || code == EDQUOT;
+}
+
+bool krv_Cover_Folder_Error(const std::string& folder, int code) {
+  if (!krv_Is_Folder_Error(code)) return false;
+  krv_Cover_Globals& g = krv_Cover_State();
+  if (!g.folder_Failed)
+    krv_Report(KrvMsg::cover_Folder, {"Error ***: can't write in the coverage folder " + folder + ": " +
+                                      std::strerror(code) + "; the coverage of this run is not saved"});
+  g.folder_Failed = true;
+  return true;
+}
+
 void krv_Cover_Checkpoint() {
   krv_Cover_Globals& g = krv_Cover_State();
   if (g.save_Counters) g.save_Counters();
@@ -42,4 +59,5 @@ void krv_Cover_Reset() {
   g.field_Map = nullptr;
   delete g.runs;
   g.runs = nullptr;
+  g.folder_Failed = false;
 }

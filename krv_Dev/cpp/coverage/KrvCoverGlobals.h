@@ -26,6 +26,9 @@ struct krv_Cover_Globals {
   int lock_Notice_Seconds = 300;
   // The covers of the run (krv_Cover_Runs); made at first use.
   krv_Cover_Run* runs = nullptr;
+  // A folder of the database could not be written: said once, the run's
+  // coverage is not saved, and what follows from it is not reported again.
+  bool folder_Failed = false;
 };
 
 krv_Cover_Globals& krv_Cover_State();
@@ -33,6 +36,12 @@ krv_Cover_Globals& krv_Cover_State();
 // An error of the coverage database: printed, and counted for the run's
 // status, since the run did not keep what it was asked to keep.
 void krv_Cover_Error(const std::string& text);
+// A failure to create or write a file in a folder of the database that is
+// the folder's (read-only, full, not permitted) rather than the file's: one
+// error per run naming the folder and the reason, and true. False, with
+// nothing said, for any other code.
+bool krv_Cover_Folder_Error(const std::string& folder, int code);
+bool krv_Is_Folder_Error(int code);
 
 // The end-of-run coverage step: covers save their counts, the database is
 // closed, the field-name map saved, and the covers load their counts back.

@@ -34,6 +34,8 @@ KrvCoverLock::KrvCoverLock() {
   KrvFileResult result;
   fd = krv_Open_Regular_Rw(get_Path(), result);
   if (fd < 0) {
+    // A folder that cannot be written is said once, as the folder's error.
+    if (krv_Cover_State().folder_Failed || krv_Cover_Folder_Error(krv_Cover_Work_Dir(), result.code)) return;
     // A directory fails to open for writing before its type is looked at.
     const bool not_Regular = result.status == KrvFileStatus::not_Regular || result.code == EISDIR;
     const std::string why = not_Regular ? "it is not a regular file" : "code " + std::to_string(result.code);

@@ -15,6 +15,8 @@ namespace {
 const char* const not_Added =
     "; the counts of runs that ended while this one ran cannot be added, so this run's are not saved";
 
+const char* const passed_Over = "it is passed over, and the counts that only it holds are not added to this run's";
+
 int64_t clamp(int64_t v, int64_t hi) { return v < 0 ? 0 : v > hi ? hi : v; }
 
 uint64_t fields_Of(const KrvCoverImage& image, const KrvCoverDbEntry& e) {
@@ -75,26 +77,43 @@ bool KrvCoverMerge::is_Newest(const std::vector<std::string>& listed, const std:
   return listed.empty() || listed.back() == base.name || listed.back() == own_Name;
 }
 
-// The newest pool and the index as they are now: under the lock, the index
-// is the one its run wrote with it.
-bool KrvCoverMerge::load_Newest(const KrvCoverDb& db, const std::string& newest, KrvCoverImage& image) const {
-  image.name = newest;
-  if (!krv_Read_File_Whole(krv_Cover_File_Path(newest), image.bytes)) {
-    krv_Cover_Error("Error ***: can't read the coverage snapshot " + newest + ", " + krv_Last_Error_Text() +
-                    not_Added);
-    return false;
-  }
-  std::string index;
-  if (!krv_Read_File_Whole(db.index_Path, index)) {
+// The index as it is now: under the lock, the one the newest snapshot's run
+// wrote with it. A missing index names no record.
+bool KrvCoverMerge::load_Index(const KrvCoverDb& db, KrvCoverImage& index) const {
+  std::string bytes;
+  if (!krv_Read_File_Whole(db.index_Path, bytes)) {
     if (krv_Last_Error_Missing()) return true;
     krv_Cover_Error("Error ***: can't read the coverage index " + db.index_Path + ", " + krv_Last_Error_Text() +
                     not_Added);
     return false;
   }
-  if (const char* problem = KrvCoverDb::parse_Index(index, image.entries, image.strings)) {
+  if (const char* problem = KrvCoverDb::parse_Index(bytes, index.entries, index.strings)) {
     krv_Cover_Error("Error ***: the coverage index " + db.index_Path + " is damaged (" + problem + ")" +
                     not_Added);
     return false;
+  }
+  return true;
+}
+
+// A snapshot's pool with the index's entries for the records it holds.
+KrvCoverMerge::Loaded KrvCoverMerge::load_Snapshot(KrvCoverDb& db, const std::string& name, bool newest,
+                                                   KrvCoverImage& image) const {
+  image.name = name;
+  if (!krv_Read_File_Whole(krv_Cover_File_Path(name), image.bytes)) {
+    // Only reached past a damaged newest one, like at the run's start.
+    if (!newest && krv_Last_Error_Missing()) return Loaded::damaged;
+    if (!newest) {
+      db.report_Damaged(name, "it cannot be read, " + krv_Last_Error_Text(), passed_Over);
+      return Loaded::damaged;
+    }
+    krv_Cover_Error("Error ***: can't read the coverage snapshot " + name + ", " + krv_Last_Error_Text() +
+                    not_Added);
+    return Loaded::failed;
+  }
+  const std::string problem = KrvCoverDb::pool_Damage(image.bytes, image.entries, image.strings, newest);
+  if (!problem.empty()) {
+    db.report_Damaged(name, problem, passed_Over);
+    return Loaded::damaged;
   }
   std::deque<KrvCoverDbEntry> good;
   const auto* data = reinterpret_cast<const unsigned char*>(image.bytes.data());
@@ -105,10 +124,10 @@ bool KrvCoverMerge::load_Newest(const KrvCoverDb& db, const std::string& newest,
     }
     krv_Report(KrvMsg::cover_Record_Skipped,
                {"Warning ***: the coverage record of " + image.strings[e.name] + " in " + db.index_Path +
-                " does not match the pool " + newest + "; the counts that other runs added to it are not added"});
+                " does not match the pool " + name + "; the counts that other runs added to it are not added"});
   }
   image.entries = good;
-  return true;
+  return Loaded::whole;
 }
 
 void KrvCoverMerge::merge_Record(KrvCoverDb& db, const KrvCoverDbEntry& own, const KrvCoverImage& newest,
@@ -155,9 +174,21 @@ void KrvCoverMerge::keep_Added() {
   added = KrvCoverImage();
 }
 
-bool KrvCoverMerge::add_Newest(KrvCoverDb& db, const std::string& newest) {
+bool KrvCoverMerge::add_Newest(KrvCoverDb& db, const std::vector<std::string>& listed,
+                               const std::string& own_Name) {
+  KrvCoverImage index;
+  if (!load_Index(db, index)) return false;
   KrvCoverImage image;
-  if (!load_Newest(db, newest, image)) return false;
+  bool found = false;
+  for (size_t k = listed.size(); !found && k-- > 0;) {
+    // What the base holds, the run's pool holds already.
+    if (listed[k] == base.name || listed[k] == own_Name) return true;
+    image = index;
+    const Loaded loaded = load_Snapshot(db, listed[k], k + 1 == listed.size(), image);
+    if (loaded == Loaded::failed) return false;
+    found = loaded == Loaded::whole;
+  }
+  if (!found) return true;
   std::set<std::string> own_Names;
   for (const KrvCoverDbEntry& own : db.entries) {
     const std::string& name = db.get_String(own.name);

@@ -34,18 +34,22 @@ class KrvCoverMerge {
   void keep_Base(const KrvCoverDb& db, const std::string& name);
   // The base is the newest snapshot, or there is none: nothing to merge.
   bool is_Newest(const std::vector<std::string>& listed, const std::string& own_Name) const;
-  // Adds the newest snapshot's counts (its pool and the current index) to
-  // the run's pool. A newest snapshot or index that cannot be used is
-  // reported as an error, the run's pool stays as it is, and false: listing
-  // the run's pool as the newest would lose the counts it lacks.
-  bool add_Newest(KrvCoverDb& db, const std::string& newest);
+  // Adds the counts of the newest whole snapshot listed after the base (its
+  // pool and the current index) to the run's pool; damaged ones are reported
+  // and passed over, as a run's start passes them over. A snapshot or index
+  // that cannot be read is reported as an error, the run's pool stays as it
+  // is, and false: listing the run's pool as the newest would lose the
+  // counts it lacks.
+  bool add_Newest(KrvCoverDb& db, const std::vector<std::string>& listed, const std::string& own_Name);
   // The newest snapshot last added becomes the base: what the run's pool
   // holds beyond it is the run's own, whether or not the pool gets listed.
   void keep_Added();
   const std::string& get_Base_Name() const { return base.name; }
 
  private:
-  bool load_Newest(const KrvCoverDb& db, const std::string& newest, KrvCoverImage& image) const;
+  enum class Loaded { whole, damaged, failed };
+  bool load_Index(const KrvCoverDb& db, KrvCoverImage& index) const;
+  Loaded load_Snapshot(KrvCoverDb& db, const std::string& name, bool newest, KrvCoverImage& image) const;
   void merge_Record(KrvCoverDb& db, const KrvCoverDbEntry& own, const KrvCoverImage& newest,
                     const KrvCoverDbEntry& theirs) const;
   void copy_Record(KrvCoverDb& db, const KrvCoverImage& newest, const KrvCoverDbEntry& theirs) const;

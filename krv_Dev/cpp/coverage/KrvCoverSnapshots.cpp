@@ -85,6 +85,7 @@ bool KrvCoverSnapshots::write_List() {
   std::string text;
   for (const std::string& n : names) text += n + "\n";
   if (krv_Write_File_Whole(list_Path, text)) return true;
+  if (krv_Cover_Folder_Error(krv_Cover_Work_Dir(), krv_Last_Error())) return false;
   if (!write_Reported)
     krv_Cover_Error("Error ***: can't write the coverage snapshot list " + list_Path + ", " +
                     krv_Last_Error_Text());

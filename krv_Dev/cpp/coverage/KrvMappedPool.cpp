@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "KrvCoverFiles.h"
+#include "KrvCoverGlobals.h"
 #include "KrvFileIo.h"
 
 static constexpr uint32_t krv_Pool_Step = 1024;
@@ -36,7 +38,8 @@ bool KrvMappedPool::open(const std::string& name, int32_t baseSnapshot, int clai
     return false;
   }
   uint32_t file_Size = static_cast<uint32_t>(st.st_size);
-  if (!map(file_Size == 0 ? krv_Pool_Step : file_Size)) {
+  const uint32_t want = file_Size == 0 ? krv_Pool_Step : file_Size;
+  if (!map(want) && !go_To_Memory(errno, want)) {
     report("Error on map");
     close();
     return false;
@@ -45,9 +48,44 @@ bool KrvMappedPool::open(const std::string& name, int32_t baseSnapshot, int clai
   return true;
 }
 
+bool KrvMappedPool::open_Memory(const std::string& name, const std::string& bytes) {
+  close();
+  path = krv_Cover_File_Path(name);
+  in_Memory = true;
+  const uint64_t want = bytes.size() < krv_Pool_Step ? krv_Pool_Step : bytes.size();
+  if (want > 0xFFFFFFFFu || !map_Memory(static_cast<uint32_t>(want))) {
+    close();
+    return false;
+  }
+  std::memcpy(view, bytes.data(), bytes.size());
+  return true;
+}
+
+bool KrvMappedPool::map_Memory(uint32_t new_Size) {
+  void* new_View = mmap(nullptr, new_Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (new_View == MAP_FAILED) return false;
+  if (view) {
+    std::memcpy(new_View, view, size < new_Size ? size : new_Size);
+    munmap(view, size);
+  }
+  view = new_View;
+  size = new_Size;
+  return true;
+}
+
+bool KrvMappedPool::go_To_Memory(int code, uint32_t new_Size) {
+  const size_t slash = path.rfind('/');
+  if (in_Memory || !krv_Cover_Folder_Error(path.substr(0, slash == std::string::npos ? 0 : slash), code))
+    return false;
+  // The file stays open, and with it this run's claim on its name.
+  in_Memory = true;
+  return map_Memory(new_Size);
+}
+
 // Extends the file when needed and maps it whole; the old view stays until
 // the new one exists, so a failure leaves the pool as it was.
 bool KrvMappedPool::map(uint32_t new_Size) {
+  if (in_Memory) return map_Memory(new_Size);
   struct stat st {};
   if (fstat(file, &st) != 0) return false;
   if (static_cast<uint64_t>(st.st_size) < new_Size) {
@@ -79,7 +117,7 @@ uint32_t KrvMappedPool::alloc(uint32_t n) {
       report("allocate Error on map ");
       return alloc_Failed;
     }
-    if (!map(static_cast<uint32_t>(grown))) {
+    if (!map(static_cast<uint32_t>(grown)) && !go_To_Memory(errno, static_cast<uint32_t>(grown))) {
       report("allocate Error on map ");
       return alloc_Failed;
     }
@@ -100,16 +138,17 @@ std::string KrvMappedPool::get_Name() const {
 }
 
 bool KrvMappedPool::sync() {
-  if (!view) return false;
+  if (!view || in_Memory) return false;
   return msync(view, size, MS_SYNC) == 0 && fsync(file) == 0;
 }
 
 void KrvMappedPool::close() {
   if (view) {
-    msync(view, size, MS_ASYNC);
+    if (!in_Memory) msync(view, size, MS_ASYNC);
     munmap(view, size);
   }
   view = nullptr;
+  in_Memory = false;
   if (file >= 0) ::close(file);
   file = -1;
   used = size = 0;

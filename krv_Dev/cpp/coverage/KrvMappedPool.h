@@ -23,6 +23,10 @@ class KrvMappedPool {
   // n bytes at offset used; the file grows by max(n, 1024) when they do not
   // fit. alloc_Failed after a report when the pool cannot grow.
   uint32_t alloc(uint32_t n);
+  // A pool in memory only, named as the file would be, holding bytes (at
+  // least 1024, zeros after them): the run counts on although its folder
+  // cannot take its pool, and nothing of it is saved.
+  bool open_Memory(const std::string& name, const std::string& bytes);
   // The address of the offset; null outside the mapped file.
   void* get_Ptr(uint32_t offset) const;
   // Offset + n lies inside the mapped file.
@@ -35,6 +39,8 @@ class KrvMappedPool {
   bool sync();
 
   bool is_Open() const { return view != nullptr; }
+  // Counted in memory only: its file could not be made or grown.
+  bool is_In_Memory() const { return view && in_Memory; }
   int32_t get_Base_Snapshot() const { return base_Snapshot; }
   const std::string& get_Path() const { return path; }
   std::string get_Name() const;
@@ -47,6 +53,9 @@ class KrvMappedPool {
 
  private:
   bool map(uint32_t new_Size);
+  bool map_Memory(uint32_t new_Size);
+  // A pool whose folder cannot take it goes on in memory, after the folder's error.
+  bool go_To_Memory(int code, uint32_t new_Size);
 
   int32_t base_Snapshot = -1;
   std::string path;
@@ -54,6 +63,7 @@ class KrvMappedPool {
   int file = -1;
   uint32_t used = 0;
   uint32_t size = 0;
+  bool in_Memory = false;
 };
 
 #endif
