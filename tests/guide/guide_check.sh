@@ -88,11 +88,12 @@ design=("$root/hdl/guide/plus1.v" "$root/hdl/guide/plus1_tb.v" "$prefix/share/qu
 ran=0
 while IFS=$'\t' read -r path flags; do
   case "$path" in snippets/*.cpp) ;; *) continue ;; esac
-  [[ " $flags " == *" run "* ]] || continue
+  flags=" ${flags//$'\t'/ } "  # the manifest separates flags by tabs
+  [[ $flags == *" run "* ]] || continue
   name=$(basename "$path" .cpp) dir=$work/run/$(basename "$path" .cpp)
   mkdir -p "$dir" && cp "$snippets"/*.txt "$dir"/ 2>/dev/null
   want=0
-  [[ " $flags " == *" fails "* ]] && want=1
+  [[ $flags == *" fails "* ]] && want=1
   krv-run --bench "$snippets/build/$name.vpi" --workdir "$dir" -- "${design[@]}" >"$dir/console.txt" 2>&1
   status=$?
   show=$dir/console.txt
