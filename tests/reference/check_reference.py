@@ -5,9 +5,11 @@ clang parses every header of the published folder in one translation unit
 and dumps its syntax tree as JSON. Every name declared at file scope in those
 headers is collected: complete classes, structs and unions, class templates,
 enums, type aliases and free functions or function templates (operators
-aside; names in a namespace ending in "_detail" are internals). Each must
-appear whole inside a code span (`...`) of the reference. Every header must
-be named there too, and every header the reference names must exist.
+aside; names in a namespace ending in "_detail" are internals), and the
+public member functions of those classes (constructors and operators aside).
+Each must appear whole inside a code span (`...`) of the reference (a member
+by its own name). Every header must be named there too, and every header the
+reference names must exist.
 
   check_reference.py <published include dir> <reference.md> [clang++]
 
@@ -27,9 +29,11 @@ TYPE_KINDS = {"CXXRecordDecl", "ClassTemplateDecl", "EnumDecl", "TypedefDecl", "
               "TypeAliasTemplateDecl"}
 FUNCTION_KINDS = {"FunctionDecl", "FunctionTemplateDecl"}
 SCOPE_KINDS = {"NamespaceDecl", "LinkageSpecDecl"}
+METHOD_KINDS = {"CXXMethodDecl", "FunctionTemplateDecl"}
 
 
-KEYS = {"includedFrom", "file", "kind", "loc", "name", "isImplicit", "completeDefinition", "inner", "language"}
+KEYS = {"includedFrom", "file", "kind", "loc", "name", "isImplicit", "completeDefinition", "inner", "language",
+        "tagUsed", "access"}
 
 
 def key_line(line):
@@ -57,6 +61,34 @@ def published_names(include_dir, clang):
     return headers, names
 
 
+def read_Member(node, indent, key, value):
+    """Follows the members of a class at file scope (a class template's are in
+    its inner class); true when the line was one of them. Members are public
+    after a "public:" and, in a struct, before any access label."""
+    if node["kind"] == "ClassTemplateDecl" and key == "kind" and indent == node["indent"] + 4 and \
+            value == "CXXRecordDecl":
+        node["record_indent"] = indent
+        return True
+    record = node.get("record_indent")
+    if record is None:
+        return False
+    if indent == record and key == "tagUsed":
+        node["public"] = value in ("struct", "union")
+    if indent != record + 4:
+        return False
+    if key == "kind":
+        node["members"].append({"kind": value, "public": node.get("public", False)})
+    elif node["members"]:
+        member = node["members"][-1]
+        if key == "access" and member["kind"] == "AccessSpecDecl":
+            node["public"] = value == "public"
+        elif key == "name":
+            member["name"] = value
+        elif key == "isImplicit":
+            member["implicit"] = True
+    return True
+
+
 def scan(lines, include_dir):
     """Names declared at file scope in the published headers.
 
@@ -80,6 +112,10 @@ def scan(lines, include_dir):
             names.setdefault(name, n["file"])
         elif kind in TYPE_KINDS and (kind != "CXXRecordDecl" or n.get("complete")):
             names.setdefault(name, n["file"])
+            for m in n.get("members", []):
+                if m.get("public") and not m.get("implicit") and m["kind"] in METHOD_KINDS and \
+                        not m.get("name", "operator").startswith("operator"):
+                    names.setdefault(name + "::" + m["name"], n["file"])
 
     for line in lines:
         parsed = key_line(line)
@@ -98,7 +134,9 @@ def scan(lines, include_dir):
             finish(node)
             # Scopes closed above this indent no longer hold file-scope nodes.
             scope_indents = {i for i in scope_indents if i <= indent}
-            node = {"kind": value.strip('"'), "indent": indent}
+            node = {"kind": value.strip('"'), "indent": indent, "members": []}
+            if node["kind"] == "CXXRecordDecl":
+                node["record_indent"] = indent
             continue
         if node is None:
             continue
@@ -106,6 +144,8 @@ def scan(lines, include_dir):
             # A member template defined outside its class is no free function.
             if value.strip('"') in ("CXXMethodDecl", "CXXConstructorDecl"):
                 node["kind"] = "member"
+            continue
+        if read_Member(node, indent, key, value.strip('"')):
             continue
         if indent != node["indent"]:
             continue
@@ -147,7 +187,7 @@ def main():
         raise SystemExit("check_reference: only %d names found: the dump was not read right" % len(names))
     code = code_spans(open(reference, encoding="utf-8").read())
     words = set(re.findall(r"[A-Za-z_][A-Za-z0-9_]*(?:\.h)?", code))
-    missing = sorted((os.path.basename(f), n) for n, f in names.items() if n not in words)
+    missing = sorted((os.path.basename(f), n) for n, f in names.items() if n.split("::")[-1] not in words)
     missing_headers = [h for h in headers if h not in words]
     stale = sorted(w for w in words if w.endswith(".h") and re.match(r"(Krv|krv_)", w) and w not in headers)
     for header, name in missing:

@@ -18,7 +18,7 @@ def main():
     fixture = sys.argv[1]
     clang = sys.argv[2] if len(sys.argv) > 2 else (shutil.which("clang++-14") or shutil.which("clang++"))
     text = open(os.path.join(fixture, "fixture.h"), encoding="utf-8").read()
-    want = set(re.findall(r"// found (\w+)$", text, flags=re.M))
+    want = set(re.findall(r"// found ([\w:]+)$", text, flags=re.M))
     headers, found = check_reference.published_names(fixture, clang)
     bad = False
     for name in sorted(want - set(found)):
