@@ -8,7 +8,9 @@
 #     lines the guide shows for each run must be in their output; then its
 #     seed regression.
 #   - snippets/: every other example is a whole bench; each builds, and each
-#     marked "run" runs on the guide's design and must pass ("fails": fail).
+#     marked "run" runs on the guide's design and must pass ("fails": fail),
+#     with the plusargs of its NAME.plusargs block if it has one; one marked
+#     "fault" must also fail on the broken design, showing NAME.fault-expected.
 #   - the entry file block holds one line of every keyword, and the reader
 #     (the entries snippet) accepts all of them.
 #   guide_check.sh <source root> <build dir> <work dir> [preload lib]
@@ -85,23 +87,38 @@ CMAKE
  cmake --build "$snippets/build") >"$work/snippets-build.txt" 2>&1 || { show=$work/snippets-build.txt; fail "the snippets do not build"; }
 
 design=("$root/hdl/guide/plus1.v" "$root/hdl/guide/plus1_tb.v" "$prefix/share/quorbel/krv.v")
+# run_snippet <name> <dir> <expected status> <expected lines file> [krv-run options]; plusargs from the caller.
+run_snippet() {
+  local name=$1 dir=$2 want=$3 expect=$4
+  shift 4
+  krv-run --bench "$snippets/build/$name.vpi" --workdir "$dir" "$@" -- "${design[@]}" -- "${plusargs[@]}" \
+    >"$dir/console.txt" 2>&1
+  local status=$?
+  show=$dir/console.txt
+  [ $status -eq "$want" ] || fail "snippet $name in $dir ended with $status, expected $want"
+  [ -f "$expect" ] && while IFS= read -r line; do
+    [ -z "$line" ] || grep -qxF -- "$line" "$dir/console.txt" || fail "snippet $name in $dir: no line '$line'"
+  done <"$expect"
+  grep -qiE 'AddressSanitizer|ThreadSanitizer|runtime error' "$dir/console.txt" && fail "sanitizer report in $name"
+  show=
+}
 ran=0
 while IFS=$'\t' read -r path flags; do
   case "$path" in snippets/*.cpp) ;; *) continue ;; esac
-  [[ " $flags " == *" run "* ]] || continue
+  flags=" ${flags//$'\t'/ } "  # the manifest separates flags by tabs
+  [[ $flags == *" run "* ]] || continue
   name=$(basename "$path" .cpp) dir=$work/run/$(basename "$path" .cpp)
   mkdir -p "$dir" && cp "$snippets"/*.txt "$dir"/ 2>/dev/null
   want=0
-  [[ " $flags " == *" fails "* ]] && want=1
-  krv-run --bench "$snippets/build/$name.vpi" --workdir "$dir" -- "${design[@]}" >"$dir/console.txt" 2>&1
-  status=$?
-  show=$dir/console.txt
-  [ $status -eq $want ] || fail "snippet $name ended with $status, expected $want"
-  [ -f "$snippets/$name.expected" ] && while IFS= read -r line; do
-    [ -z "$line" ] || grep -qxF -- "$line" "$dir/console.txt" || fail "snippet $name: no line '$line'"
-  done <"$snippets/$name.expected"
-  grep -qiE 'AddressSanitizer|ThreadSanitizer|runtime error' "$dir/console.txt" && fail "sanitizer report in $name"
-  show=
+  [[ $flags == *" fails "* ]] && want=1
+  plusargs=()
+  [ -f "$snippets/$name.plusargs" ] && read -ra plusargs <"$snippets/$name.plusargs"
+  run_snippet "$name" "$dir" "$want" "$snippets/$name.expected"
+  # "fault": on the broken design the bench must catch the fault and fail.
+  if [[ $flags == *" fault "* ]]; then
+    mkdir -p "$dir-fault" && cp "$snippets"/*.txt "$dir-fault"/ 2>/dev/null
+    run_snippet "$name" "$dir-fault" 1 "$snippets/$name.fault-expected" --define PLUS1_FAULT
+  fi
   ran=$((ran + 1))
 done <"$src/manifest.txt"
 [ $ran -gt 0 ] || fail "no snippet ran"
