@@ -43,8 +43,8 @@ grep -qx 'KRV: count is 50, expected 51' "$console" || fail "the stuck counter w
 grep -qx 'KRV: stop simulation from Quorbel' "$console" || fail "no stop path"
 grep -qx 'KRV:            monitor name       : counter_tb.clk' "$console" || fail "stop report does not name the clock wait"
 grep -qx 'Stop simulation at simulation time 685' "$console" || fail "the run did not stop at the failing edge"
-[ "$(tail -n 1 "$console")" = "krv-run: FAIL, vvp status 1: KRV: Error ***: at KrvConfig object " ] ||
-  fail "no fail verdict with the status and the first error line as the last line"
+[ "$(tail -n 1 "$console")" = "krv-run: FAIL, vvp status 1: count is 50, expected 51" ] ||
+  fail "no fail verdict with the status and the first error's message as the last line"
 
 # A design that does not compile: iverilog's status, and the verdict says so.
 run_case nocompile "$hdl/no_such_design.v"

@@ -2,13 +2,18 @@
 // does. "throw" and "throw_other" end krv_Main by an exception (a standard
 // one, and one of no standard type); "entries" reads entries.txt and looks
 // up the key NEEDED, which the bench cannot go on without; "report" reads
-// entries.txt and writes a report line.
+// entries.txt and writes a report line; "error" reads entries.txt and
+// reports an error through the framework; "unbound" uses a signal handle
+// that names no signal (an error with no banner); "crash" dies of a
+// segmentation fault.
+#include <csignal>
 #include <stdexcept>
 #include <string>
 
 #include "KrvConfig.h"
 #include "KrvEntry.h"
 #include "KrvMain.h"
+#include "KrvSig.h"
 
 namespace {
 std::string fault_Argument(int argc, char** argv) {
@@ -25,10 +30,13 @@ void krv_Main(int argc, char** argv) {
   const std::string fault = fault_Argument(argc, argv);
   if (fault == "throw") throw std::runtime_error("fault bench: no design to test");
   if (fault == "throw_other") throw 42;
+  if (fault == "crash") std::raise(SIGSEGV);
   Read_Ext_File("entries.txt");
   if (fault == "entries") {
     int needed = 0;
     if (GetInt(needed, "NEEDED")) krv_Print("fault bench: NEEDED is " + std::to_string(needed));
   }
+  if (fault == "error") KrvConfig::error("fault bench: the design gave no answer");
+  if (fault == "unbound") KrvSig().GetCb();
   krv_Print("fault bench: started");
 }
