@@ -82,6 +82,76 @@ class FormsHandler : public KrvSimEventHandler {
   void on_Sim_Event(unsigned code) override { seen = code; }
 };
 
+// The operator families, every operator in every operand form: a vector, a
+// u32 or a signal on the right, a u32 on the left. Binary operators give a
+// temporary vector, compound ones the vector itself (the u32 itself with a
+// u32 on the left), compares a bool. The signal's compound forms give the
+// record's vector.
+template <class T>
+T& lvalue();
+
+#define KRV_EACH_BINARY(X) X(|) X(^) X(&) X(+) X(-) X(*) X(/) X(%) X(<<) X(>>)
+#define KRV_EACH_COMPOUND(X) X(|=) X(^=) X(&=) X(+=) X(-=) X(*=) X(/=) X(%=) X(<<=) X(>>=)
+#define KRV_EACH_COMPARE(X) X(==) X(!=) X(<) X(>) X(<=) X(>=)
+
+#define KRV_BINARY_FORMS(op)                                                                         \
+  static_assert(same<decltype(lvalue<const KrvBitVec>() op lvalue<const KrvBitVec>()), KrvBitVec&>); \
+  static_assert(same<decltype(lvalue<const KrvBitVec>() op 1u), KrvBitVec&>);                        \
+  static_assert(same<decltype(lvalue<const KrvBitVec>() op lvalue<const KrvSig>()), KrvBitVec&>);    \
+  static_assert(same<decltype(1u op lvalue<const KrvBitVec>()), KrvBitVec&>);                        \
+  static_assert(same<decltype(lvalue<const KrvSig>() op lvalue<const KrvBitVec>()), KrvBitVec&>);    \
+  static_assert(same<decltype(lvalue<const KrvSig>() op 1u), KrvBitVec&>);                           \
+  static_assert(same<decltype(lvalue<const KrvSig>() op lvalue<const KrvSig>()), KrvBitVec&>);       \
+  static_assert(same<decltype(1u op lvalue<const KrvSig>()), KrvBitVec&>);
+#define KRV_COMPOUND_FORMS(op)                                                                 \
+  static_assert(same<decltype(lvalue<KrvBitVec>() op lvalue<const KrvBitVec>()), KrvBitVec&>); \
+  static_assert(same<decltype(lvalue<KrvBitVec>() op 1u), KrvBitVec&>);                        \
+  static_assert(same<decltype(lvalue<KrvBitVec>() op lvalue<const KrvSig>()), KrvBitVec&>);    \
+  static_assert(same<decltype(lvalue<uint32_t>() op lvalue<const KrvBitVec>()), uint32_t&>);   \
+  static_assert(same<decltype(lvalue<KrvSig>() op lvalue<const KrvBitVec>()), KrvBitVec&>);    \
+  static_assert(same<decltype(lvalue<KrvSig>() op 1u), KrvBitVec&>);                           \
+  static_assert(same<decltype(lvalue<KrvSig>() op lvalue<const KrvSig>()), KrvBitVec&>);       \
+  static_assert(same<decltype(lvalue<uint32_t>() op lvalue<const KrvSig>()), uint32_t&>);
+#define KRV_COMPARE_FORMS(op)                                                                  \
+  static_assert(same<decltype(lvalue<const KrvBitVec>() op lvalue<const KrvBitVec>()), bool>); \
+  static_assert(same<decltype(lvalue<const KrvBitVec>() op 1u), bool>);                        \
+  static_assert(same<decltype(lvalue<const KrvBitVec>() op lvalue<const KrvSig>()), bool>);    \
+  static_assert(same<decltype(1u op lvalue<const KrvBitVec>()), bool>);                        \
+  static_assert(same<decltype(lvalue<const KrvSig>() op lvalue<const KrvBitVec>()), bool>);    \
+  static_assert(same<decltype(lvalue<const KrvSig>() op 1u), bool>);                           \
+  static_assert(same<decltype(lvalue<const KrvSig>() op lvalue<const KrvSig>()), bool>);       \
+  static_assert(same<decltype(1u op lvalue<const KrvSig>()), bool>);                           \
+  static_assert(same<decltype(lvalue<const KrvBitVecExpr>() op 1u), bool>);                    \
+  static_assert(same<decltype(1u op lvalue<const KrvBitVecExpr>()), bool>);                    \
+  static_assert(same<decltype(lvalue<const KrvSigExpr>() op 1u), bool>);                       \
+  static_assert(same<decltype(1u op lvalue<const KrvSigExpr>()), bool>);
+
+KRV_EACH_BINARY(KRV_BINARY_FORMS)
+KRV_EACH_COMPOUND(KRV_COMPOUND_FORMS)
+KRV_EACH_COMPARE(KRV_COMPARE_FORMS)
+static_assert(same<decltype(~lvalue<const KrvBitVec>()), KrvBitVec&>);
+static_assert(same<decltype(~lvalue<const KrvSig>()), KrvBitVec&>);
+// Proxy against proxy: bit-vector and signal proxies in either order.
+static_assert(same<decltype(lvalue<const KrvBitVecExpr>() == lvalue<const KrvBitVecExpr>()), bool>);
+static_assert(same<decltype(lvalue<const KrvBitVecExpr>() != lvalue<const KrvBitVecExpr>()), bool>);
+static_assert(same<decltype(lvalue<const KrvSigExpr>() == lvalue<const KrvSigExpr>()), bool>);
+static_assert(same<decltype(lvalue<const KrvSigExpr>() != lvalue<const KrvSigExpr>()), bool>);
+static_assert(same<decltype(lvalue<const KrvSigExpr>() == lvalue<const KrvBitVecExpr>()), bool>);
+static_assert(same<decltype(lvalue<const KrvBitVecExpr>() != lvalue<const KrvSigExpr>()), bool>);
+// Callback-process operations through a handle.
+static_assert(same<decltype(&KrvProc::stop), void (KrvProc::*)()>);
+static_assert(same<decltype(&KrvProc::resume), void (KrvProc::*)()>);
+static_assert(same<decltype(&KrvProc::is_Stopped), bool (KrvProc::*)()>);
+static_assert(same<decltype(&KrvProc::is_Active), bool (KrvProc::*)()>);
+static_assert(same<decltype(&KrvProc::kill), void (KrvProc::*)()>);
+static_assert(same<decltype(&KrvProc::set_Skip_Step), void (KrvProc::*)(uint32_t)>);
+static_assert(same<decltype(&KrvProc::set_Limit), void (KrvProc::*)(uint32_t)>);
+static_assert(same<decltype(&KrvProc::reset_Iterations), void (KrvProc::*)()>);
+static_assert(same<decltype(&KrvProc::get_Iterations), uint32_t (KrvProc::*)()>);
+static_assert(same<decltype(&KrvProc::set_Compare), void (KrvProc::*)(uint32_t, uint32_t)>);
+static_assert(same<decltype(&KrvProc::call_Now), void (KrvProc::*)()>);
+static_assert(same<decltype(&KrvProc::get_Value), uint32_t (KrvProc::*)()>);
+
 class PublicFormsTest : public KrvSimTest {
  protected:
   void SetUp() override {
