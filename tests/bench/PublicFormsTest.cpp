@@ -307,11 +307,12 @@ TEST_F(PublicFormsTest, RandomBitAndTextForms) {
 // forms a bench uses: member functions of its own class, const triggers.
 TEST_F(PublicFormsTest, ProcessWaitAndMonitorForms) {
   FormsBench bench;
-  KrvSig clk("tb.clk");
+  KrvSig clk;
   bench.clock = &clk;
   KrvProc* edge_Monitor = nullptr;
   KrvProc* periodic = nullptr;
   krv_Test_Bench = [&](int, char**) {
+    clk.Init("tb.clk");
     bench.self = bench.StartThread(&bench, &FormsBench::waits, "waits");
     const KrvEvent fall("tb.clk", at_Negedge);
     edge_Monitor = bench.StartMonitor(fall, &bench, &FormsBench::on_Edge, "fall");
