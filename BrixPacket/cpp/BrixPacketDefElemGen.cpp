@@ -84,3 +84,14 @@ uint32_t BrixPacketDefElemGen::gen() {
   current = next_Value();
   return current.ToUint();
 }
+
+void BrixPacketDefElemGen::gen_Into(KrvBitVec& chunk) {
+  if (mode == mode_Const) {
+    chunk = constant;
+  } else if (mode == mode_Generator && generator) {
+    generator->gen_Into(chunk);
+  } else {
+    chunk = next_Value();
+  }
+  current = chunk;
+}

@@ -24,6 +24,9 @@ class BrixPacketDefElemGen : public KrvGen {
   BrixPacketDefElemGen& operator=(const BrixPacketDefElemGen&) = delete;
 
   uint32_t gen() override;
+  // A chunk wider than 32 bits: every bit of a wide constant, or of what an
+  // attached generator gives; the other modes give gen() zero-extended.
+  void gen_Into(KrvBitVec& chunk) override;
 
   // Counter back to 0, constant mode with the value applied at once.
   void Init(uint32_t width, uint32_t value);

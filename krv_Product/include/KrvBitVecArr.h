@@ -45,10 +45,12 @@ class KrvBitVecArr {
   KrvBitVec& operator[](const KrvBitVec& i);
   KrvBitVec& at(uint32_t i) { return (*this)[i]; }
   const KrvBitVec& operator[](uint32_t i) const;
+  const KrvBitVec& operator[](const KrvBitVec& i) const { return (*this)[i.ToUint()]; }
+  const KrvBitVec& at(uint32_t i) const { return (*this)[i]; }
 
   // KrvBitVec::GetStr of element i, or of its bits lo..hi.
-  const char* GetStr(uint32_t i, uint32_t mode);
-  const char* GetStr(uint32_t i, uint32_t lo, uint32_t hi, uint32_t mode);
+  const char* GetStr(uint32_t i, uint32_t mode) const;
+  const char* GetStr(uint32_t i, uint32_t lo, uint32_t hi, uint32_t mode) const;
 
   // Elements from..to (either order, to cut at the last element) side by
   // side, element from in the lowest bits; width 0 when from is past the

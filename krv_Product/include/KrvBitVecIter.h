@@ -37,6 +37,7 @@ class KrvBitVecIter {
   bool is_Last_Step() const { return last_Step; }
   bool is_Middle_Step() const { return !first_Step && !last_Step && position > 0; }
   KrvBitVec& get_Step_Value() { return step; }
+  const KrvBitVec& get_Step_Value() const { return step; }
   operator const KrvBitVec&() const { return step; }
 
  private:
@@ -77,7 +78,9 @@ class KrvBitVecCollect {
   bool is_Last_Step() const { return last_Step; }
   bool is_Middle_Step() const { return !first_Step && !last_Step && position > 0; }
   KrvBitVec& get_Step_Value() { return step; }
+  const KrvBitVec& get_Step_Value() const { return step; }
   KrvBitVec& get_Result() { return collected; }
+  const KrvBitVec& get_Result() const { return collected; }
 
  private:
   void error(const std::string& message) const;

@@ -48,7 +48,10 @@ class KrvBitVecBitRef : public KrvBitVecExpr {
   KrvBitVec* Eval() const override;
   KrvBitVecBitRef* Clone() const override { return new KrvBitVecBitRef(*this); }
 
-  operator bool() const { return target->GetBit(index); }
+  // Explicit, so the one implicit conversion is the inherited one to u32: a
+  // bit then initialises any integer (uint64_t too) and takes part in
+  // arithmetic without ambiguity; bool b = v[i] and if (v[i]) still compile.
+  explicit operator bool() const { return target->GetBit(index); }
   KrvBitVecBitRef& operator=(bool value) {
     target->SetBit(index, value);
     return *this;

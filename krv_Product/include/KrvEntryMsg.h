@@ -9,8 +9,8 @@
 
 #include "KrvConfig.h"
 #include "KrvEntry.h"
-
-std::string get_Sim_Time_Str();
+// The time accessors (get_Sim_Time_Str, get_Sim_Time, read_Sim_Time) come with this header.
+#include "KrvSimTime.h"
 
 // Printed when level reaches the threshold, and always for a negative level.
 static inline void krv_Debug_Msg(const std::string& message, int level) {

@@ -10,6 +10,8 @@
 
 #include "KrvGenImpl.h"
 
+class KrvBitVec;
+
 class KrvGen {
  public:
   KrvGen() : impl(std::make_shared<KrvGenImpl>()) {}
@@ -21,6 +23,9 @@ class KrvGen {
   virtual uint32_t gen_Int() { return gen(); }
   virtual bool gen_Bool() { return gen() != 0; }
   virtual uint32_t get_Size() { return impl->get_Size(); }
+  // The next value into a chunk wider than 32 bits (KrvBitVec::Generate):
+  // gen() zero-extended, unless the generator holds wider values itself.
+  virtual void gen_Into(KrvBitVec& chunk);
   virtual void reset() {}
   virtual std::string get_Name() { return impl->get_Name(); }
 

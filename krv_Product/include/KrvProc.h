@@ -42,6 +42,11 @@ class KrvProc {
   void call_Now();
   uint32_t get_Value();
   void set_On_Finish(KrvBase* object, KrvFunc function);
+  // The same with a member function of the bench's own class.
+  template <class T>
+  void set_On_Finish(T* object, void (T::*function)()) {
+    set_On_Finish(static_cast<KrvBase*>(object), static_cast<KrvFunc>(function));
+  }
 
   // The process running now: set when a process is resumed or a callback fires.
   static KrvProc* get_Current();

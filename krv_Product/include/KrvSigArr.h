@@ -29,12 +29,13 @@ class KrvSigArr {
   int32_t getSize() const { return count; }
   // Index at or above the size: reported, and a handle that names no signal.
   KrvSig& operator[](uint32_t i);
+  const KrvSig& operator[](uint32_t i) const;
 
   // KrvSig::GetStr and GetLogicStr of handle i; a bad index gives "".
-  const char* GetStr(uint32_t i, uint32_t mode);
-  const char* GetStr(uint32_t i, uint32_t lo, uint32_t hi, uint32_t mode);
-  const char* GetLogicStr(uint32_t i);
-  const char* GetLogicStr(uint32_t i, uint32_t lo, uint32_t hi);
+  const char* GetStr(uint32_t i, uint32_t mode) const;
+  const char* GetStr(uint32_t i, uint32_t lo, uint32_t hi, uint32_t mode) const;
+  const char* GetLogicStr(uint32_t i) const;
+  const char* GetLogicStr(uint32_t i, uint32_t lo, uint32_t hi) const;
 
  private:
   void make(int32_t n);

@@ -118,6 +118,47 @@ TEST_F(BrixSourceTest, ConstantIsAppliedAtOnceOrAtTheNextDraw) {
   EXPECT_EQ(s.gen(), 0x12345678u);
 }
 
+// A field filled from a constant wider than 32 bits gets every bit of it,
+// whole, cut to the field or zero-extended; a field of two chunks takes it twice.
+TEST_F(BrixSourceTest, WideConstantFillsEveryBitOfTheField) {
+  struct Case {
+    uint32_t field_Width;
+    bool fill;
+    uint64_t low;   // bits 0 to 63 (or the width) of the field
+    uint32_t high;  // bits 64 and up
+  };
+  const Case cases[] = {
+      {40, true, 0x123456789Aull, 0},
+      {40, false, 0x123456789Aull, 0},
+      {36, true, 0x023456789Aull, 0},
+      {64, false, 0x123456789Aull, 0},
+      {80, true, 0x123456789Aull | 0x56789Aull << 40, 0x1234},
+  };
+  for (const Case& c : cases) {
+    BrixPacketDefElemGen s(32, 0);
+    KrvBitVec constant(0, 40);
+    constant.SetUint64(0x123456789Aull);
+    s.SetConst(constant, true);
+    KrvBitVec field(0, c.field_Width);
+    field.Generate(s, c.fill);
+    EXPECT_EQ(field.GetUint64(), c.low) << c.field_Width << (c.fill ? " fill" : "");
+    if (c.field_Width > 64) {
+      EXPECT_EQ(field.GetUint(2), c.high);
+    }
+    EXPECT_EQ(s.GetValue(), 0x3456789Au);  // the current value keeps its 32 bits
+  }
+
+  // A source forwarding to a wide source passes every bit on.
+  BrixPacketDefElemGen inner(32, 0);
+  KrvBitVec constant(0, 40);
+  constant.SetUint64(0xFEDCBA9876ull);
+  inner.SetConst(constant, true);
+  BrixPacketDefElemGen outer(static_cast<KrvGen&>(inner));
+  KrvBitVec field(0, 40);
+  field.Generate(outer, true);
+  EXPECT_EQ(field.GetUint64(), 0xFEDCBA9876ull);
+}
+
 // The counter and the current value survive a switch to a generator and back.
 TEST_F(BrixSourceTest, GeneratorModeKeepsCounterAndTakesTheGeneratorsWidth) {
   BrixPacketDefElemGen s(32, 0);

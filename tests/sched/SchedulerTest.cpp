@@ -14,6 +14,7 @@
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -297,8 +298,8 @@ TEST_F(SchedulerTest, WaitingOutsideAProcessIsRefused) {
 
 TEST_F(SchedulerTest, AThreadWaitsThroughItsOwnHandleAndNoOtherHandle) {
   krv_Test_Bench = [this](int, char**) {
-    bench.self = bench.StartThread(&bench, &Bench::handle_Waits, "");
-    bench.other = bench.StartThread(&bench, &Bench::proc_A, "");
+    bench.self = bench.StartThread(&bench, &Bench::handle_Waits, "waiter");
+    bench.other = bench.StartThread(&bench, &Bench::proc_A, "sleeper");
   };
   sim().start();
   for (uint32_t v : {1u, 7u, 8u, 9u}) {
@@ -309,7 +310,10 @@ TEST_F(SchedulerTest, AThreadWaitsThroughItsOwnHandleAndNoOtherHandle) {
   EXPECT_FALSE(krv_Core().stop_Requested);
   sim().advance(4);
   EXPECT_THAT(bench.trace, ElementsAre("A@0", "edge@0", "value@0", "trigger@0", "delay@4", "other@4"));
-  EXPECT_THAT(log(), HasSubstr("Calling wait not in thread contex is prohibited\nStop Simulation\n"));
+  // Its own message naming both processes, not the one of a wait outside any process.
+  EXPECT_THAT(log(), HasSubstr("Calling wait through the handle of process \"sleeper\" from process \"waiter\" "
+                               "is prohibited: a process waits only through its own handle\nStop Simulation\n"));
+  EXPECT_THAT(log(), Not(HasSubstr("not in thread contex")));
 }
 
 TEST_F(SchedulerTest, HandleMonitorsTakeTheBenchsMemberFunctionsAndIntegerEdgeCodes) {

@@ -37,6 +37,7 @@ const KrvMsgKind kinds[] = {
     {S::error, true, true, "Error ***: at KrvProc object ", C::console_And_Log},  // proc
     {S::error, true, true, "", C::console_And_Log},                               // start_Proc_At_Zero
     {S::error, true, true, "", C::console_And_Log},                               // wait_Outside_Process
+    {S::error, true, true, "", C::console_And_Log},                               // wait_Foreign_Handle
     {S::error, true, true, "", C::console_And_Log},                               // delay_No_Item
     {S::error, true, true, "Error ***: at krv_Clk object", C::console_And_Log},   // clk
     {S::error, true, true, "", C::console_And_Log},                               // skip_Step

@@ -51,6 +51,7 @@ enum class KrvMsg : uint8_t {
   proc,
   start_Proc_At_Zero,
   wait_Outside_Process,
+  wait_Foreign_Handle,
   delay_No_Item,
   clk,
   skip_Step,

@@ -139,9 +139,9 @@ KrvBitVec& KrvBitVecArr::operator[](uint32_t i) { return impl->element(i); }
 KrvBitVec& KrvBitVecArr::operator[](const KrvBitVec& i) { return impl->element(i); }
 const KrvBitVec& KrvBitVecArr::operator[](uint32_t i) const { return impl->element(i); }
 
-const char* KrvBitVecArr::GetStr(uint32_t i, uint32_t mode) { return impl->element(i).GetStr(mode); }
+const char* KrvBitVecArr::GetStr(uint32_t i, uint32_t mode) const { return impl->element(i).GetStr(mode); }
 
-const char* KrvBitVecArr::GetStr(uint32_t i, uint32_t lo, uint32_t hi, uint32_t mode) {
+const char* KrvBitVecArr::GetStr(uint32_t i, uint32_t lo, uint32_t hi, uint32_t mode) const {
   return impl->element(i).GetStr(lo, hi, mode);
 }
 

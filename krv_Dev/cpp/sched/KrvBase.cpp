@@ -84,7 +84,10 @@ void KrvBase::wait(uint64_t delay) {
 static KrvProcRecord* waiting_Record_Of(const KrvProc* handle) {
   KrvProcRecord* r = waiting_Record();
   if (!r || r->get_Handle() == handle) return r;
-  krv_Report(KrvMsg::wait_Outside_Process, {"Calling wait not in thread contex is prohibited", "Stop Simulation"});
+  krv_Report(KrvMsg::wait_Foreign_Handle,
+             {"Calling wait through the handle of process \"" + handle->get_Name() + "\" from process \"" +
+                  r->get_Handle()->get_Name() + "\" is prohibited: a process waits only through its own handle",
+              "Stop Simulation"});
   return nullptr;
 }
 

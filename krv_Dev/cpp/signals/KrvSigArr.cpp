@@ -65,14 +65,18 @@ bool KrvSigArr::index_Ok(uint32_t i) const {
 
 KrvSig& KrvSigArr::operator[](uint32_t i) { return index_Ok(i) ? elements[i] : spare; }
 
-const char* KrvSigArr::GetStr(uint32_t i, uint32_t mode) { return index_Ok(i) ? elements[i].GetStr(mode) : ""; }
+const KrvSig& KrvSigArr::operator[](uint32_t i) const { return index_Ok(i) ? elements[i] : spare; }
 
-const char* KrvSigArr::GetStr(uint32_t i, uint32_t lo, uint32_t hi, uint32_t mode) {
+const char* KrvSigArr::GetStr(uint32_t i, uint32_t mode) const {
+  return index_Ok(i) ? elements[i].GetStr(mode) : "";
+}
+
+const char* KrvSigArr::GetStr(uint32_t i, uint32_t lo, uint32_t hi, uint32_t mode) const {
   return index_Ok(i) ? elements[i].GetStr(lo, hi, mode) : "";
 }
 
-const char* KrvSigArr::GetLogicStr(uint32_t i) { return index_Ok(i) ? elements[i].GetLogicStr() : ""; }
+const char* KrvSigArr::GetLogicStr(uint32_t i) const { return index_Ok(i) ? elements[i].GetLogicStr() : ""; }
 
-const char* KrvSigArr::GetLogicStr(uint32_t i, uint32_t lo, uint32_t hi) {
+const char* KrvSigArr::GetLogicStr(uint32_t i, uint32_t lo, uint32_t hi) const {
   return index_Ok(i) ? elements[i].GetLogicStr(lo, hi) : "";
 }
