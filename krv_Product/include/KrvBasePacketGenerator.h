@@ -38,7 +38,7 @@ class KrvBasePacketGenerator {
   virtual void refill_Pool() = 0;
 
   // One new record per field of p; the earlier records are deleted.
-  void CreateInfos(KrvPacket& p);
+  void CreateInfos(const KrvPacket& p);
 
   // Setters: kind and parameters into the record of f's index, then the name.
   void SetByGenerator(KrvField& f, KrvGen* gen, const std::string& name, bool fill);

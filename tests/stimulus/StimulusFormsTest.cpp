@@ -48,7 +48,7 @@ class TwoGen : public KrvBasePacketGenerator {
  public:
   TwoGen() { on_Gen(); }
   void on_Gen() override {
-    CreateInfos(model);
+    CreateInfos(static_cast<const TwoPacket&>(model));
     SetByConst(model.a, KrvBitVec(0x12, 8), "a");
     SetByField(model.b, krv_Field_Copy, static_cast<const KrvField&>(model.a), "b");
   }
@@ -258,10 +258,11 @@ void draw_All(KrvGen& g) {
   g.gen_Double();
   g.gen_Int();
   g.gen_Bool();
-  g.get_Size();
   g.reset();
-  g.get_Name();
 }
+
+// What only reads a generator handle.
+std::string describe(const KrvGen& g) { return g.get_Name() + "/" + std::to_string(g.get_Size()); }
 
 TEST_F(StimulusFormsTest, ValueGeneratorForms) {
   KrvGenConst c0;
@@ -271,6 +272,7 @@ TEST_F(StimulusFormsTest, ValueGeneratorForms) {
   EXPECT_EQ(c1.get_Name(), "five");
   c1.set_Size(8);
   draw_All(c1);
+  EXPECT_EQ(describe(c1), "five/8");
   EXPECT_EQ(c0.gen(), 5u);
 
   KrvGenInRange r0;

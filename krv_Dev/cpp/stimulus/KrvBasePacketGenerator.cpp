@@ -12,7 +12,7 @@ KrvBasePacketGenerator::~KrvBasePacketGenerator() {
 }
 
 // The generator owns its records: set-up run twice must not leak the first set.
-void KrvBasePacketGenerator::CreateInfos(KrvPacket& p) {
+void KrvBasePacketGenerator::CreateInfos(const KrvPacket& p) {
   for (uint32_t i = 0; i < GetInfoCount(); ++i) delete records[i];
   uint32_t n = p.GetFieldCount();
   records.resize(n, false);
