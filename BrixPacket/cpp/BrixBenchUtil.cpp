@@ -29,7 +29,7 @@ bool brix_Load_Test_Image(uint32_t& index, KrvImage& image) {
 
 namespace {
 
-void print_To(std::ostream& os, uint32_t number, const std::string& verb, KrvPacket& packet,
+void print_To(std::ostream& os, uint32_t number, const std::string& verb, const KrvPacket& packet,
               const std::string& time) {
   os << "\n\n*** Packet #" << number << " " << verb << " ***\n";
   packet.Print(os, 1);
@@ -40,7 +40,7 @@ void print_To(std::ostream& os, uint32_t number, const std::string& verb, KrvPac
 
 }  // namespace
 
-void brix_Print_Packet(uint32_t number, const std::string& verb, KrvPacket& packet) {
+void brix_Print_Packet(uint32_t number, const std::string& verb, const KrvPacket& packet) {
   const std::string time = get_Sim_Time_Str();
   print_To(std::cout, number, verb, packet, time);
   print_To(KrvConfig::get_Log_Stream(), number, verb, packet, time);

@@ -28,6 +28,6 @@ void brix_Missing_Entry(const std::string& who, const std::string& key);
 
 // "*** Packet #<number> <verb> ***", the packet at level 1 and the time,
 // behind two empty lines, on the console and then in the log.
-void brix_Print_Packet(uint32_t number, const std::string& verb, KrvPacket& packet);
+void brix_Print_Packet(uint32_t number, const std::string& verb, const KrvPacket& packet);
 
 #endif

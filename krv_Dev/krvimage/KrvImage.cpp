@@ -195,12 +195,12 @@ bool KrvImage::LoadImageInfo(const std::string& file, uint32_t fmt) {
   return formats->ParseImageInfo(file, fmt, this);
 }
 
-bool KrvImage::SaveImage() {
+bool KrvImage::SaveImage() const {
   std::string written;
   return formats->SaveImage(*this, name, &written, true);
 }
 
-std::string KrvImage::SaveImage(const std::string& file) {
+std::string KrvImage::SaveImage(const std::string& file) const {
   std::string written;
   return formats->SaveImage(*this, file, &written, false) ? written : std::string();
 }

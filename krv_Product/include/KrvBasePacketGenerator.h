@@ -38,7 +38,7 @@ class KrvBasePacketGenerator {
   virtual void refill_Pool() = 0;
 
   // One new record per field of p; the earlier records are deleted.
-  void CreateInfos(KrvPacket& p);
+  void CreateInfos(const KrvPacket& p);
 
   // Setters: kind and parameters into the record of f's index, then the name.
   void SetByGenerator(KrvField& f, KrvGen* gen, const std::string& name, bool fill);
@@ -50,13 +50,13 @@ class KrvBasePacketGenerator {
   void SetByCover(KrvField& f, KrvCoverSingle* cover, const std::string& name);
   void SetByCrossCover(KrvField& f, KrvCoverCross* cover, const std::string& name);
   void SetByCrossCoverItem(KrvField& f, KrvCoverCrossPoint* point, uint32_t item, const std::string& name);
-  void SetByCrc(KrvField& f, KrvField& over, uint32_t width, uint32_t poly, uint32_t init, uint32_t xorout,
+  void SetByCrc(KrvField& f, const KrvField& over, uint32_t width, uint32_t poly, uint32_t init, uint32_t xorout,
                 bool reflect, const std::string& name);
   // mode 0 a copy of other, 1 a value below it, 2 a value above it.
-  void SetByField(KrvField& f, uint32_t mode, KrvField& other, const std::string& name);
+  void SetByField(KrvField& f, uint32_t mode, const KrvField& other, const std::string& name);
   // Parity of all physical fields before f.
   void SetByParity(KrvField& f, const std::string& name);
-  void SetByFieldParity(KrvField& f, KrvField& other, const std::string& name);
+  void SetByFieldParity(KrvField& f, const KrvField& other, const std::string& name);
   // Nothing generated here: the argument reaches f's own GenValue.
   void SetByUser(KrvField& f, void* user_Arg, const std::string& name);
   void SetByNestedGenerator(KrvField& nested, KrvBasePacketGenerator* gen, const std::string& name);
@@ -65,7 +65,7 @@ class KrvBasePacketGenerator {
   // The name of f's record; "" for a field without one.
   const std::string& GetFieldName(const KrvField& f) const;
   // Index of the first record of that name; reported and no_Index when none.
-  uint32_t GetInfoIndex(const std::string& name);
+  uint32_t GetInfoIndex(const std::string& name) const;
   // Null for a field index without record.
   KrvFieldInfo* GetInfo(uint32_t index) const;
   uint32_t GetInfoCount() const { return static_cast<uint32_t>(records.getSize()); }

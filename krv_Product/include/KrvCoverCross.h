@@ -37,25 +37,25 @@ class KrvCoverCross {
   void init(const std::string& name, const KrvEvent& sample, const KrvFastList<KrvRange>& items, bool load);
   void add_Val_Names(const KrvFastList<KrvFieldValNames>& names);
 
-  double cover_Percent();
-  double cover_Efficiency();
-  std::string exp_Name();
+  double cover_Percent() const;
+  double cover_Efficiency() const;
+  std::string exp_Name() const;
   void stop_Sample();
   void resume_Sample();
   void at_Out_Of_Range_Exp_Value(uint32_t action);
-  uint32_t min_Exp_Value(uint32_t item);
-  uint32_t max_Exp_Value(uint32_t item);
-  uint32_t get_Item_Count();
+  uint32_t min_Exp_Value(uint32_t item) const;
+  uint32_t max_Exp_Value(uint32_t item) const;
+  uint32_t get_Item_Count() const;
 
-  uint32_t is_Covered(const KrvFastList<uint32_t>& point);
+  uint32_t is_Covered(const KrvFastList<uint32_t>& point) const;
   void advance_Entry_Count(const KrvFastList<uint32_t>& point, uint32_t n);
-  KrvFastList<uint32_t>& get_First_Value_That(bool notHit, const KrvFastList<uint32_t>& from, bool forward);
-  KrvCoverCrossRange& get_First_Range_That(bool notHit, const KrvFastList<uint32_t>& from, bool forward);
+  KrvFastList<uint32_t>& get_First_Value_That(bool notHit, const KrvFastList<uint32_t>& from, bool forward) const;
+  KrvCoverCrossRange& get_First_Range_That(bool notHit, const KrvFastList<uint32_t>& from, bool forward) const;
   KrvFastList<KrvCoverCrossRange>& get_Range_List_That(bool notHit, const KrvFastList<uint32_t>& from,
-                                                       bool forward);
-  KrvFastList<uint32_t>& get_Rand_Not_Covered();
+                                                       bool forward) const;
+  KrvFastList<uint32_t>& get_Rand_Not_Covered() const;
   // A random point among those hit least.
-  KrvFastList<uint32_t>& get_Least_Hit_Point();
+  KrvFastList<uint32_t>& get_Least_Hit_Point() const;
   KrvCoverQuery get_Query_Inst(const KrvFastList<KrvRange>& subRanges);
 
   void map_Field_Vals(uint32_t item, const KrvFastList<std::string>& names, const std::string& fieldName,

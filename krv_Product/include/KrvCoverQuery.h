@@ -14,15 +14,15 @@ class KrvCoverQuery {
   explicit KrvCoverQuery(krv_Cover_Query* instance = nullptr) : impl(instance) {}
 
   // covered * 100 / sub-bins, in whole percent.
-  double cover_Percent();
+  double cover_Percent() const;
   // covered * 100 / hits, in whole percent; 4294967296.0 before the first hit.
-  double cover_Efficiency();
-  uint32_t get_Hits();
-  uint32_t get_Covered();
+  double cover_Efficiency() const;
+  uint32_t get_Hits() const;
+  uint32_t get_Covered() const;
   // Points, in the instance's own list: every item 0xFFFFFFFF when none.
-  KrvFastList<uint32_t>& get_Rand_Not_Covered();
-  KrvFastList<uint32_t>& get_Rand_Covered();
-  KrvFastList<uint32_t>& get_First_Value_That(bool notHit, bool forward);
+  KrvFastList<uint32_t>& get_Rand_Not_Covered() const;
+  KrvFastList<uint32_t>& get_Rand_Covered() const;
+  KrvFastList<uint32_t>& get_First_Value_That(bool notHit, bool forward) const;
 
   // False for the handle of a refused request.
   bool is_Valid() const { return impl != nullptr; }

@@ -38,27 +38,27 @@ class KrvCoverSingle {
   // Value names stored with the database record made by a later init.
   void add_Val_Names(const KrvFieldValNames& names);
 
-  double cover_Percent();
+  double cover_Percent() const;
   // covered * 100 / hits; 4294967296.0 before the first hit.
-  double cover_Efficiency();
-  std::string exp_Name();
+  double cover_Efficiency() const;
+  std::string exp_Name() const;
   void stop_Sample();
   void resume_Sample();
   void at_Out_Of_Range_Exp_Value(uint32_t action);
-  uint32_t min_Exp_Value();
-  uint32_t max_Exp_Value();
+  uint32_t min_Exp_Value() const;
+  uint32_t max_Exp_Value() const;
 
   // The value's counter; 0 = never hit.
-  uint32_t is_Covered(uint32_t value);
+  uint32_t is_Covered(uint32_t value) const;
   void advance_Entry_Count(uint32_t value, uint32_t n);
   // Searches from a value up (forward) or down; none gives 0xFFFFFFFF.
-  uint32_t get_First_Value_That(bool notHit, uint32_t from, bool forward);
-  KrvRange get_First_Range_That(bool notHit, uint32_t from, bool forward);
+  uint32_t get_First_Value_That(bool notHit, uint32_t from, bool forward) const;
+  KrvRange get_First_Range_That(bool notHit, uint32_t from, bool forward) const;
   // Shared result: valid until the next range-list query of any cover.
-  KrvFastList<KrvRange>& get_Range_List_That(bool notHit, uint32_t from, bool forward);
-  uint32_t get_Rand_Not_Covered();
+  KrvFastList<KrvRange>& get_Range_List_That(bool notHit, uint32_t from, bool forward) const;
+  uint32_t get_Rand_Not_Covered() const;
   // A random value among those hit least.
-  uint32_t get_Least_Hit_Value();
+  uint32_t get_Least_Hit_Value() const;
 
   // Names the values in the field-name map (null: the framework's map).
   void map_Field_Vals(const KrvFastList<std::string>& names, const std::string& fieldName,

@@ -27,6 +27,8 @@ class KrvField : public KrvBitVec {
   virtual bool IsPacket() const { return false; }
   virtual bool IsPhysical() const { return physical; }
   virtual KrvBitVec& GetValue() { return *this; }
+  // The same value for reading through a const field or packet.
+  virtual const KrvBitVec& GetValue() const { return *this; }
   virtual uint32_t GetSize() const { return KrvBitVec::GetSize(); }
   // Generation by the field's record in the owner's generator; a bench field
   // class overrides it for the user kind. A field of width 0 is left alone.

@@ -22,12 +22,12 @@ class KrvGen {
   virtual double gen_Double() { return static_cast<double>(gen()); }
   virtual uint32_t gen_Int() { return gen(); }
   virtual bool gen_Bool() { return gen() != 0; }
-  virtual uint32_t get_Size() { return impl->get_Size(); }
+  virtual uint32_t get_Size() const { return impl->get_Size(); }
   // The next value into a chunk wider than 32 bits (KrvBitVec::Generate):
   // gen() zero-extended, unless the generator holds wider values itself.
   virtual void gen_Into(KrvBitVec& chunk);
   virtual void reset() {}
-  virtual std::string get_Name() { return impl->get_Name(); }
+  virtual std::string get_Name() const { return impl->get_Name(); }
 
   void set_Name(const std::string& text) { impl->set_Name(text); }
   // Only the width field changes; the bounds stay.

@@ -35,7 +35,7 @@ class KrvGenRangeListBase : public KrvGen {
   void set_Ranges(uint32_t size, const KrvFastList<KrvRange>& ranges);
   void set_Ranges(uint32_t size, const std::vector<KrvRange>& ranges);
   // Appends this generator's entries to the shared list (not emptied first).
-  KrvFastList<KrvRange>& get_Ranges();
+  KrvFastList<KrvRange>& get_Ranges() const;
   uint32_t gen() override { return impl->gen(); }
 
  protected:

@@ -19,7 +19,7 @@ class KrvGenWeighted : public KrvGen {
   uint32_t get_Gen_Count() const;
   // The draws [from, to] of the inner 32-bit range that choose member index;
   // the default range for a bad index.
-  KrvRange get_Bounds(uint32_t index);
+  KrvRange get_Bounds(uint32_t index) const;
   void clear();
   uint32_t gen() override;
   double gen_Double() override;

@@ -115,10 +115,10 @@ class KrvImage : public KrvImageInfo {
   bool LoadImage(const std::string& file, uint32_t format);
   bool LoadImageInfo(const std::string& file, uint32_t format);
   // Writes exactly the picture's name.
-  bool SaveImage();
+  bool SaveImage() const;
   // Writes the first free numbered name made from file (pic.bmp: pic0.bmp,
   // pic1.bmp, ...) and returns it; "" when nothing was written.
-  std::string SaveImage(const std::string& file);
+  std::string SaveImage(const std::string& file) const;
   // Takes the format index, colour type and bit depth first.
   std::string SaveImage(uint32_t format, const std::string& file, uint32_t color_Type, uint32_t bit_Depth);
 

@@ -30,6 +30,7 @@ class KrvPacket : public KrvField {
   bool IsPacket() const override { return true; }
   // The concatenation of the physical fields.
   KrvBitVec& GetValue() override { return Flatten(GetFieldCount()); }
+  const KrvBitVec& GetValue() const override { return Flatten(GetFieldCount()); }
   // Sum of the physical fields' own widths (a nested packet counts with the
   // width given in set_Field).
   uint32_t GetSize() const override;
@@ -56,26 +57,31 @@ class KrvPacket : public KrvField {
   uint32_t GetFieldCount() const { return static_cast<uint32_t>(fields.getSize()); }
   // Field i; a bad index is reported and gives field 0.
   KrvField& operator[](uint32_t i) { return GetField(i); }
+  const KrvField& operator[](uint32_t i) const { return GetField(i); }
   KrvField& GetField(uint32_t i);
+  const KrvField& GetField(uint32_t i) const;
   // By the generator's record name, in this packet's own list; field 0 when
   // there is no such name or no generator.
   KrvField& GetField(const std::string& name);
+  const KrvField& GetField(const std::string& name) const;
   // Leaves of physical fields, nested packets searched in place; field 0 and
   // found false when none has the name.
   KrvField& GetField(const std::string& name, bool& found);
+  const KrvField& GetField(const std::string& name, bool& found) const;
   // The name the generator holds for f; "" without generator.
   std::string GetFieldName(const KrvField* f) const;
 
   // Physical fields with list index below n, field 0 lowest; the buffer is
-  // overwritten by each call.
+  // overwritten by each call, also through a const packet.
   KrvBitVec& Flatten(uint32_t n);
+  const KrvBitVec& Flatten(uint32_t n) const;
 
-  bool operator==(const KrvPacket& other);
-  bool operator!=(const KrvPacket& other) { return !(*this == other); }
+  bool operator==(const KrvPacket& other) const;
+  bool operator!=(const KrvPacket& other) const { return !(*this == other); }
   KrvPacket& operator=(const KrvPacket& other);
 
-  std::ostream& Print(std::ostream& os, uint32_t level);
-  static void PrintDiff(KrvPacket& a, KrvPacket& b);
+  std::ostream& Print(std::ostream& os, uint32_t level) const;
+  static void PrintDiff(const KrvPacket& a, const KrvPacket& b);
 
   // Frees the stream iterators and returns the packet to its generator's pool.
   void Release();
@@ -87,6 +93,7 @@ class KrvPacket : public KrvField {
   KrvBasePacketGenerator* GetGenerator() const { return generator; }
   void SetGenerator(KrvBasePacketGenerator* gen) { generator = gen; }
   KrvBitVec& GetTimeStamp() { return time_Stamp; }
+  const KrvBitVec& GetTimeStamp() const { return time_Stamp; }
   bool IsMatched() const { return matched; }
   void SetMatched(bool value) { matched = value; }
   bool IsTimeOutArmed() const { return time_Out_Armed; }
@@ -116,14 +123,15 @@ class KrvPacket : public KrvField {
   void error(const std::string& msg) const;
 
  private:
-  KrvField& field_At(uint32_t i);
+  KrvField& field_At(uint32_t i) const;
   static KrvPacketIter* start_Iter(KrvPacketIter*& it, KrvPacket* root, bool dir);
 
   KrvBasePacketGenerator* generator = nullptr;
   KrvPacketIter* collect_Iter = nullptr;
   KrvPacketIter* iteration_Iter = nullptr;
   KrvBitVec time_Stamp{0, 64};
-  KrvBitVec concat{0, 0};
+  // The result buffer of Flatten, which a read of the value rebuilds.
+  mutable KrvBitVec concat{0, 0};
   uint32_t status = krvGood;
   uint32_t source = krvSender;
   KrvFastList<KrvField*> fields;
@@ -133,6 +141,6 @@ class KrvPacket : public KrvField {
   KrvProc* time_Out_Proc = nullptr;
 };
 
-std::ostream& operator<<(std::ostream& os, KrvPacket& p);
+std::ostream& operator<<(std::ostream& os, const KrvPacket& p);
 
 #endif

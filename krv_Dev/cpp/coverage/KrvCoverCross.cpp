@@ -25,33 +25,33 @@ void KrvCoverCross::init(const std::string& name, const KrvEvent& sample, const 
   impl->init(name, sample, items, load);
 }
 void KrvCoverCross::add_Val_Names(const KrvFastList<KrvFieldValNames>& names) { impl->add_Val_Names(names); }
-double KrvCoverCross::cover_Percent() { return impl->cover_Percent(); }
-double KrvCoverCross::cover_Efficiency() { return impl->cover_Efficiency(); }
-std::string KrvCoverCross::exp_Name() { return impl->exp_Name(); }
+double KrvCoverCross::cover_Percent() const { return impl->cover_Percent(); }
+double KrvCoverCross::cover_Efficiency() const { return impl->cover_Efficiency(); }
+std::string KrvCoverCross::exp_Name() const { return impl->exp_Name(); }
 void KrvCoverCross::stop_Sample() { impl->stop_Sample(); }
 void KrvCoverCross::resume_Sample() { impl->resume_Sample(); }
 void KrvCoverCross::at_Out_Of_Range_Exp_Value(uint32_t action) { impl->at_Out_Of_Range_Exp_Value(action); }
-uint32_t KrvCoverCross::min_Exp_Value(uint32_t item) { return impl->min_Exp_Value(item); }
-uint32_t KrvCoverCross::max_Exp_Value(uint32_t item) { return impl->max_Exp_Value(item); }
-uint32_t KrvCoverCross::get_Item_Count() { return impl->get_Item_Count(); }
-uint32_t KrvCoverCross::is_Covered(const KrvFastList<uint32_t>& point) { return impl->is_Covered(point); }
+uint32_t KrvCoverCross::min_Exp_Value(uint32_t item) const { return impl->min_Exp_Value(item); }
+uint32_t KrvCoverCross::max_Exp_Value(uint32_t item) const { return impl->max_Exp_Value(item); }
+uint32_t KrvCoverCross::get_Item_Count() const { return impl->get_Item_Count(); }
+uint32_t KrvCoverCross::is_Covered(const KrvFastList<uint32_t>& point) const { return impl->is_Covered(point); }
 void KrvCoverCross::advance_Entry_Count(const KrvFastList<uint32_t>& point, uint32_t n) {
   impl->advance_Entry_Count(point, n);
 }
 KrvFastList<uint32_t>& KrvCoverCross::get_First_Value_That(bool notHit, const KrvFastList<uint32_t>& from,
-                                                           bool forward) {
+                                                           bool forward) const {
   return impl->get_First_Value_That(notHit, from, forward);
 }
 KrvCoverCrossRange& KrvCoverCross::get_First_Range_That(bool notHit, const KrvFastList<uint32_t>& from,
-                                                        bool forward) {
+                                                        bool forward) const {
   return impl->get_First_Range_That(notHit, from, forward);
 }
 KrvFastList<KrvCoverCrossRange>& KrvCoverCross::get_Range_List_That(bool notHit, const KrvFastList<uint32_t>& from,
-                                                                    bool forward) {
+                                                                    bool forward) const {
   return impl->get_Range_List_That(notHit, from, forward);
 }
-KrvFastList<uint32_t>& KrvCoverCross::get_Rand_Not_Covered() { return impl->get_Rand_Not_Covered(); }
-KrvFastList<uint32_t>& KrvCoverCross::get_Least_Hit_Point() { return impl->get_Least_Hit_Point(); }
+KrvFastList<uint32_t>& KrvCoverCross::get_Rand_Not_Covered() const { return impl->get_Rand_Not_Covered(); }
+KrvFastList<uint32_t>& KrvCoverCross::get_Least_Hit_Point() const { return impl->get_Least_Hit_Point(); }
 KrvCoverQuery KrvCoverCross::get_Query_Inst(const KrvFastList<KrvRange>& subRanges) {
   return impl->get_Query_Inst(subRanges);
 }

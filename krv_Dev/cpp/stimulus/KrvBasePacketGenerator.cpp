@@ -12,7 +12,7 @@ KrvBasePacketGenerator::~KrvBasePacketGenerator() {
 }
 
 // The generator owns its records: set-up run twice must not leak the first set.
-void KrvBasePacketGenerator::CreateInfos(KrvPacket& p) {
+void KrvBasePacketGenerator::CreateInfos(const KrvPacket& p) {
   for (uint32_t i = 0; i < GetInfoCount(); ++i) delete records[i];
   uint32_t n = p.GetFieldCount();
   records.resize(n, false);
@@ -33,7 +33,7 @@ const std::string& KrvBasePacketGenerator::GetFieldName(const KrvField& f) const
   return info ? info->name : none;
 }
 
-uint32_t KrvBasePacketGenerator::GetInfoIndex(const std::string& name) {
+uint32_t KrvBasePacketGenerator::GetInfoIndex(const std::string& name) const {
   for (uint32_t i = 0; i < GetInfoCount(); ++i)
     if (records[i] && records[i]->name == name) return i;
   error("no such Info field that is name " + name + " return UINT_MAX");

@@ -66,8 +66,8 @@ void KrvBasePacketGenerator::SetByCrossCoverItem(KrvField& f, KrvCoverCrossPoint
   info->name = name;
 }
 
-void KrvBasePacketGenerator::SetByCrc(KrvField& f, KrvField& over, uint32_t width, uint32_t poly, uint32_t init,
-                                      uint32_t xorout, bool reflect, const std::string& name) {
+void KrvBasePacketGenerator::SetByCrc(KrvField& f, const KrvField& over, uint32_t width, uint32_t poly,
+                                      uint32_t init, uint32_t xorout, bool reflect, const std::string& name) {
   KrvFieldInfo* info = record_For(f, name);
   if (!info) return;
   info->kind = krv_By_Crc;
@@ -77,7 +77,8 @@ void KrvBasePacketGenerator::SetByCrc(KrvField& f, KrvField& over, uint32_t widt
   info->name = name;
 }
 
-void KrvBasePacketGenerator::SetByField(KrvField& f, uint32_t mode, KrvField& other, const std::string& name) {
+void KrvBasePacketGenerator::SetByField(KrvField& f, uint32_t mode, const KrvField& other,
+                                        const std::string& name) {
   KrvFieldInfo* info = record_For(f, name);
   if (!info) return;
   if (mode > krv_Field_Above) {
@@ -97,7 +98,7 @@ void KrvBasePacketGenerator::SetByParity(KrvField& f, const std::string& name) {
   info->name = name;
 }
 
-void KrvBasePacketGenerator::SetByFieldParity(KrvField& f, KrvField& other, const std::string& name) {
+void KrvBasePacketGenerator::SetByFieldParity(KrvField& f, const KrvField& other, const std::string& name) {
   KrvFieldInfo* info = record_For(f, name);
   if (!info) return;
   info->kind = krv_By_Field_Parity;

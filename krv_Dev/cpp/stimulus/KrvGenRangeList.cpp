@@ -231,7 +231,7 @@ void KrvGenRangeListBase::set_Ranges(uint32_t size, const std::vector<KrvRange>&
   set_Ranges(size, ranges.data(), static_cast<uint32_t>(ranges.size()));
 }
 
-KrvFastList<KrvRange>& KrvGenRangeListBase::get_Ranges() {
+KrvFastList<KrvRange>& KrvGenRangeListBase::get_Ranges() const {
   KrvFastList<KrvRange>& list = krv_Gen_Range_List();
   for (const KrvGenRangeEntry& e : impl_As<KrvGenRangeListImpl>().entries) {
     KrvRange range;

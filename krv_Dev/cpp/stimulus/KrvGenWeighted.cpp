@@ -143,7 +143,7 @@ uint32_t KrvGenWeighted::gen() { return impl->gen(); }
 
 double KrvGenWeighted::gen_Double() { return impl_As<KrvGenWeightedImpl>().gen_Double(); }
 
-KrvRange KrvGenWeighted::get_Bounds(uint32_t index) {
+KrvRange KrvGenWeighted::get_Bounds(uint32_t index) const {
   KrvGenWeightedImpl& g = impl_As<KrvGenWeightedImpl>();
   KrvRange range;
   if (index >= g.members.size()) return range;

@@ -1,5 +1,7 @@
 #include "KrvPacket.h"
 
+#include <utility>
+
 #include "KrvBasePacketGenerator.h"
 #include "KrvErrorBlock.h"
 #include "KrvStimGlobals.h"
@@ -35,7 +37,7 @@ void KrvPacket::AddField(KrvField* f) {
 
 // A packet without fields has no field 0: the caller gets a detached 32-bit
 // zero field, rebuilt for each such lookup.
-KrvField& KrvPacket::field_At(uint32_t i) {
+KrvField& KrvPacket::field_At(uint32_t i) const {
   KrvField* f = fields[i];
   if (f) return *f;
   KrvField& spare = krv_Stim().no_Field;
@@ -44,13 +46,18 @@ KrvField& KrvPacket::field_At(uint32_t i) {
   return spare;
 }
 
-KrvField& KrvPacket::GetField(uint32_t i) {
+// The const lookups do the work: a lookup changes nothing, and the fields
+// belong to the packet's owner, so the non-const forms hand the same field
+// out writable.
+const KrvField& KrvPacket::GetField(uint32_t i) const {
   if (i >= GetFieldCount())
     error("index " + std::to_string(i) + " is out of range 0-" + std::to_string(GetFieldCount()));
   return field_At(i);
 }
 
-KrvField& KrvPacket::GetField(const std::string& field_Name) {
+KrvField& KrvPacket::GetField(uint32_t i) { return const_cast<KrvField&>(std::as_const(*this).GetField(i)); }
+
+const KrvField& KrvPacket::GetField(const std::string& field_Name) const {
   if (!generator) {
     error("no generator holds the field names, field " + field_Name + " is not found");
     return GetField(0);
@@ -59,13 +66,17 @@ KrvField& KrvPacket::GetField(const std::string& field_Name) {
   return index < KrvBasePacketGenerator::no_Index ? GetField(index) : GetField(0);
 }
 
-KrvField& KrvPacket::GetField(const std::string& field_Name, bool& found) {
+KrvField& KrvPacket::GetField(const std::string& field_Name) {
+  return const_cast<KrvField&>(std::as_const(*this).GetField(field_Name));
+}
+
+const KrvField& KrvPacket::GetField(const std::string& field_Name, bool& found) const {
   found = false;
   for (uint32_t i = 0; i < GetFieldCount(); ++i) {
-    KrvField& f = *fields[i];
+    const KrvField& f = *fields[i];
     if (!f.IsPhysical()) continue;
     if (f.IsPacket()) {
-      KrvField& inner = static_cast<KrvPacket&>(f).GetField(field_Name, found);
+      const KrvField& inner = static_cast<const KrvPacket&>(f).GetField(field_Name, found);
       if (found) return inner;
     } else if (GetFieldName(&f) == field_Name) {
       found = true;
@@ -73,6 +84,10 @@ KrvField& KrvPacket::GetField(const std::string& field_Name, bool& found) {
     }
   }
   return GetField(0);
+}
+
+KrvField& KrvPacket::GetField(const std::string& field_Name, bool& found) {
+  return const_cast<KrvField&>(std::as_const(*this).GetField(field_Name, found));
 }
 
 std::string KrvPacket::GetFieldName(const KrvField* f) const {
@@ -90,9 +105,14 @@ uint32_t KrvPacket::GetSize() const {
 }
 
 KrvBitVec& KrvPacket::Flatten(uint32_t n) {
+  std::as_const(*this).Flatten(n);
+  return concat;
+}
+
+const KrvBitVec& KrvPacket::Flatten(uint32_t n) const {
   concat.Resize(0);
   for (uint32_t i = 0; i < n && i < GetFieldCount(); ++i) {
-    KrvField* f = fields[i];
+    const KrvField* f = fields[i];
     if (!f->IsPhysical()) continue;
     // An empty part adds nothing; joined with an empty front it would give
     // the width-0 temporaries' 32 bits.
@@ -141,24 +161,22 @@ uint32_t physical_Count(const KrvFastList<KrvField*>& list) {
 
 // Pairs the k-th physical fields. Values are the fields' own values, for a
 // nested packet its concatenation, so nested contents are compared too.
-bool KrvPacket::operator==(const KrvPacket& other_Const) {
-  KrvPacket& other = const_cast<KrvPacket&>(other_Const);
+bool KrvPacket::operator==(const KrvPacket& other) const {
   if (physical_Count(fields) != physical_Count(other.fields)) return false;
   uint32_t j = 0;
   for (uint32_t i = 0; i < GetFieldCount(); ++i) {
-    KrvField* a = fields[i];
+    const KrvField* a = fields[i];
     if (!a->IsPhysical()) continue;
     while (!other.fields[j]->IsPhysical()) ++j;
-    KrvField* b = other.fields[j++];
+    const KrvField* b = other.fields[j++];
     if (a->GetSize() != b->GetSize()) return false;
     if (!(a->GetValue() == b->GetValue())) return false;
   }
   return true;
 }
 
-KrvPacket& KrvPacket::operator=(const KrvPacket& other_Const) {
-  if (this == &other_Const) return *this;
-  KrvPacket& other = const_cast<KrvPacket&>(other_Const);
+KrvPacket& KrvPacket::operator=(const KrvPacket& other) {
+  if (this == &other) return *this;
   if (physical_Count(fields) != physical_Count(other.fields)) {
     error("could not copy (operator =) packet to this packet, fields size are not equal");
     return *this;
@@ -166,7 +184,7 @@ KrvPacket& KrvPacket::operator=(const KrvPacket& other_Const) {
   uint32_t n = GetFieldCount() < other.GetFieldCount() ? GetFieldCount() : other.GetFieldCount();
   for (uint32_t i = 0; i < n; ++i) {
     KrvField* to = fields[i];
-    KrvField* from = other.fields[i];
+    const KrvField* from = other.fields[i];
     to->GetValue().Copy(from->GetValue());
     to->field_Index = from->field_Index;
     to->physical = from->IsPhysical();

@@ -12,14 +12,14 @@ std::string hex_Text(const KrvBitVec& v) {
   return text.str();
 }
 
-void print_Field_Diff(uint32_t i, KrvField& f) {
+void print_Field_Diff(uint32_t i, const KrvField& f) {
   krv_Print("------diff in field no " + std::to_string(i) + " ------");
   krv_Print(hex_Text(f.GetValue()));
 }
 
 }  // namespace
 
-std::ostream& KrvPacket::Print(std::ostream& os, uint32_t level) {
+std::ostream& KrvPacket::Print(std::ostream& os, uint32_t level) const {
   const std::string indent(level, '\t');
   if (level == 1) {
     os << "-----------------------  Start Print Packet  -----------------------\n";
@@ -28,13 +28,13 @@ std::ostream& KrvPacket::Print(std::ostream& os, uint32_t level) {
   }
   os << indent << "Number of Fields: " << GetFieldCount() << "\n";
   for (uint32_t i = 0; i < GetFieldCount(); ++i) {
-    KrvField& f = GetField(i);
+    const KrvField& f = GetField(i);
     os << indent << "No " << i;
     if (!f.IsPhysical()) {
       os << ": Not Physical field.\n";
     } else if (f.IsPacket()) {
       os << ":  Nested Packet " << GetFieldName(&f) << "\n";
-      static_cast<KrvPacket&>(f).Print(os, level + 1);
+      static_cast<const KrvPacket&>(f).Print(os, level + 1);
     } else {
       os << ": " << GetFieldName(&f) << " : 0x";
       f.PrintHex(os);
@@ -45,17 +45,17 @@ std::ostream& KrvPacket::Print(std::ostream& os, uint32_t level) {
   return os;
 }
 
-std::ostream& operator<<(std::ostream& os, KrvPacket& p) { return p.Print(os, 1); }
+std::ostream& operator<<(std::ostream& os, const KrvPacket& p) { return p.Print(os, 1); }
 
 // Fields are compared by value, a nested packet by its concatenation.
-void KrvPacket::PrintDiff(KrvPacket& a, KrvPacket& b) {
+void KrvPacket::PrintDiff(const KrvPacket& a, const KrvPacket& b) {
   krv_Print("----------print the difference fields----------");
   uint32_t na = a.GetFieldCount();
   uint32_t nb = b.GetFieldCount();
   uint32_t common = na < nb ? na : nb;
   for (uint32_t i = 0; i < common; ++i) {
-    KrvField& fa = a.GetField(i);
-    KrvField& fb = b.GetField(i);
+    const KrvField& fa = a.GetField(i);
+    const KrvField& fb = b.GetField(i);
     if (fa.GetValue() == fb.GetValue()) continue;
     krv_Print("");
     krv_Print("");
@@ -63,7 +63,7 @@ void KrvPacket::PrintDiff(KrvPacket& a, KrvPacket& b) {
     krv_Print(hex_Text(fb.GetValue()));
   }
   if (na == nb) return;
-  KrvPacket& longer = na > nb ? a : b;
+  const KrvPacket& longer = na > nb ? a : b;
   krv_Print("");
   krv_Print("the following field exists only in one packet");
   for (uint32_t i = common; i < longer.GetFieldCount(); ++i) print_Field_Diff(i, longer.GetField(i));
