@@ -546,3 +546,41 @@ TEST_F(ImageFileTest, CompareImageFilesCountsAndWritesTheDifference) {
 }
 
 }  // namespace
+
+// ---- a run killed while it saves ---------------------------------------------
+
+// A writer killed at a random moment while it saves pictures under numbered
+// names leaves each name free or holding the whole picture: never an empty
+// or a cut one. The writer is a child process, killed with SIGKILL.
+TEST_F(ImageFileTest, AWriterKilledWhileSavingLeavesOnlyWholePictures) {
+  KrvImage img;
+  make(img, 300, 200, pattern(rgb), 24);
+  ASSERT_TRUE(std::filesystem::create_directory("kill"));
+  const std::string whole = read_File(img.SaveImage("whole.bmp"));
+  ASSERT_GT(whole.size(), 100000u);
+  std::srand(36);
+  int runs = 0, bad = 0, pictures = 0;
+  for (; runs < 40; ++runs) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) img.SaveImage("kill/Odd.bmp");
+    }
+    usleep(useconds_t(2000 + std::rand() % 40000));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    for (const auto& entry : std::filesystem::directory_iterator("kill")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".tmp") != std::string::npos) continue;  // the writer's own, never a picture's name
+      ++pictures;
+      if (read_File(entry.path().string()) != whole) {
+        ++bad;
+        ADD_FAILURE() << name << " holds " << entry.file_size() << " bytes after run " << runs;
+      }
+      std::filesystem::remove(entry.path());
+    }
+  }
+  EXPECT_GT(pictures, runs / 2);  // the writers got to write
+  std::printf("%d killed runs, %d pictures checked, %d bad\n", runs, pictures, bad);
+}
