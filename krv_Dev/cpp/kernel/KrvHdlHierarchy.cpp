@@ -1,7 +1,6 @@
 // The design hierarchy as text: each module with its location, then its nets and registers.
 #include <sstream>
 
-
 #include "KrvConfig.h"
 #include "KrvErrorBlock.h"
 #include "KrvFileIo.h"
