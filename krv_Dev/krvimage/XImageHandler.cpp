@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -59,7 +60,9 @@ bool XImageHandler::Save(KrvImageInfo info, const std::string& file, std::string
   *written = name;
   std::vector<uint8_t> bytes;
   std::string reason;
-  const std::string temp = krv_Temp_Name(name);
+  // One temporary per save: two threads may be saving under the same name.
+  static std::atomic<uint32_t> saves{0};
+  const std::string temp = krv_Temp_Name(name + "." + std::to_string(saves++));
   if (!kit.Encode(bytes, kit_Type, name)) {
     reason = kit.last_Error();
   } else if (write_File(name, temp, bytes, reason)) {
