@@ -566,7 +566,15 @@ TEST_F(ImageFileTest, AWriterKilledWhileSavingLeavesOnlyWholePictures) {
     if (child == 0) {
       for (;;) img.SaveImage("kill/Odd.bmp");
     }
-    usleep(useconds_t(2000 + std::rand() % 40000));
+    // Once the writer has saved its first picture (slow builds take longer),
+    // a random moment of the saves that follow.
+    auto saved = [] {
+      for (const auto& entry : std::filesystem::directory_iterator("kill"))
+        if (entry.path().filename().string().find(".tmp") == std::string::npos) return true;
+      return false;
+    };
+    for (int waited = 0; waited < 10000 && !saved(); ++waited) usleep(1000);
+    usleep(useconds_t(std::rand() % 20000));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -581,6 +589,6 @@ TEST_F(ImageFileTest, AWriterKilledWhileSavingLeavesOnlyWholePictures) {
       std::filesystem::remove(entry.path());
     }
   }
-  EXPECT_GT(pictures, runs / 2);  // the writers got to write
+  EXPECT_GE(pictures, runs);  // every writer got to write
   std::printf("%d killed runs, %d pictures checked, %d bad\n", runs, pictures, bad);
 }
