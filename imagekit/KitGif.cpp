@@ -49,6 +49,31 @@ struct GifCloser {
 
 uint32_t DepthFor(int colours) { return colours <= 2 ? 1 : colours <= 16 ? 4 : 8; }
 
+// The frame's index rows, top-down, each taken only once its data decoded:
+// a file that declares a large frame without the data for it is refused when
+// the data runs out, having cost a row at a time.
+bool ReadRows(GifFileType* gif, int colours, std::vector<std::vector<GifPixelType>>& rows, std::string& err) {
+  const GifImageDesc& f = gif->Image;
+  rows.resize(size_t(f.Height));
+  // Interlaced frames come in four passes of rows.
+  static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+  for (int pass = f.Interlace ? 0 : 3, last = 3; pass <= last; ++pass) {
+    for (int row = f.Interlace ? start[pass] : 0; row < f.Height; row += f.Interlace ? step[pass] : 1) {
+      std::vector<GifPixelType> line(size_t(f.Width));
+      if (DGifGetLine(gif, line.data(), f.Width) == GIF_ERROR) return err = GifText(gif->Error), false;
+      for (int x = 0; x < f.Width; ++x) {
+        if (line[x] >= colours) {
+          return err = "palette index " + std::to_string(line[x]) + " beyond the colour table of " +
+                       std::to_string(colours) + " entries",
+                 false;
+        }
+      }
+      rows[size_t(row)] = std::move(line);
+    }
+  }
+  return true;
+}
+
 bool ReadFrame(GifFileType* gif, KitImage& img, std::string& err) {
   if (DGifGetImageDesc(gif) == GIF_ERROR) return err = GifText(gif->Error), false;
   const GifImageDesc& f = gif->Image;
@@ -60,6 +85,9 @@ bool ReadFrame(GifFileType* gif, KitImage& img, std::string& err) {
   }
   const ColorMapObject* map = f.ColorMap ? f.ColorMap : gif->SColorMap;
   if (!map || map->ColorCount <= 0 || map->ColorCount > 256) return err = "no colour table", false;
+  std::vector<std::vector<GifPixelType>> rows;
+  if (!ReadRows(gif, map->ColorCount, rows, err)) return false;
+  // The screen is allocated only now that the frame's data is there.
   if (!img.Create(gif->SWidth, gif->SHeight, DepthFor(map->ColorCount), KitFormat::kGif)) {
     return err = img.last_Error(), false;
   }
@@ -73,21 +101,8 @@ bool ReadFrame(GifFileType* gif, KitImage& img, std::string& err) {
     for (uint32_t y = 0; y < img.GetHeight(); ++y)
       std::memset(img.RowBits(y), gif->SBackGroundColor, img.GetWidth());
   }
-  // Interlaced frames come in four passes of rows.
-  static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-  std::vector<GifPixelType> line(f.Width);
-  for (int pass = f.Interlace ? 0 : 3, last = 3; pass <= last; ++pass) {
-    for (int row = f.Interlace ? start[pass] : 0; row < f.Height; row += f.Interlace ? step[pass] : 1) {
-      if (DGifGetLine(gif, line.data(), f.Width) == GIF_ERROR) return err = GifText(gif->Error), false;
-      for (int x = 0; x < f.Width; ++x) {
-        if (line[x] >= map->ColorCount) {
-          return err = "palette index " + std::to_string(line[x]) + " beyond the colour table of " +
-                       std::to_string(map->ColorCount) + " entries",
-                 false;
-        }
-      }
-      std::memcpy(img.RowBits(gif->SHeight - 1 - (f.Top + row)) + f.Left, line.data(), f.Width);
-    }
+  for (int row = 0; row < f.Height; ++row) {
+    std::memcpy(img.RowBits(gif->SHeight - 1 - (f.Top + row)) + f.Left, rows[size_t(row)].data(), f.Width);
   }
   return true;
 }
@@ -98,9 +113,7 @@ bool DecodeGif(const uint8_t* data, size_t size, KitImage& img, std::string& err
   GifCloser c{DGifOpen(&r, ReadBytes, &code)};
   if (!c.gif) return err = GifText(code), false;
   if (!KitImage::SizeFits(c.gif->SWidth, c.gif->SHeight)) {
-    return err = "bad screen size " + std::to_string(c.gif->SWidth) + " x " + std::to_string(c.gif->SHeight) +
-                 " (1 to " + std::to_string(KitImage::PixelLimit()) + " pixels)",
-           false;
+    return err = KitImage::BadSize(c.gif->SWidth, c.gif->SHeight), false;
   }
   for (;;) {
     GifRecordType type;

@@ -60,6 +60,7 @@ bool KitImage::Fail(const std::string& text) {
 }
 
 bool KitImage::Load(const std::string& file, uint32_t type) {
+  m_OverLimit = false;
   FilePtr f(std::fopen(file.c_str(), "rb"));
   if (!f) return Fail("cannot open " + file + " for reading");
   if (std::fseek(f.get(), 0, SEEK_END) != 0) return Fail("cannot read " + file);
@@ -75,6 +76,7 @@ bool KitImage::Load(const std::string& file, uint32_t type) {
 }
 
 bool KitImage::Decode(const uint8_t* data, size_t size, uint32_t type) {
+  m_OverLimit = false;
   std::string err;
   bool known = type >= KitFormat::kBmp && type <= KitFormat::kJp2;
   if (known && DecodeAs(data, size, type, err)) return true;
@@ -109,6 +111,7 @@ bool KitImage::DecodeAs(const uint8_t* data, size_t size, uint32_t type, std::st
       break;
   }
   if (!ok) {
+    if (err.compare(0, std::strlen(kOverBound), kOverBound) == 0) m_OverLimit = true;
     err = std::string(KitFormat::Name(type)) + ": " + err;
     return false;
   }
@@ -159,7 +162,12 @@ bool KitImage::Encode(std::vector<uint8_t>& out, uint32_t type, const std::strin
 }
 
 bool KitImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type) {
-  if (!SizeFits(width, height)) return Fail(BadSize(width, height));
+  // The bound is on what a file may declare: a picture the program makes
+  // itself (to save it) may be as large as memory allows.
+  if (!SizeWithin(width, height, kMaxPixels)) {
+    return Fail("bad picture size " + std::to_string(width) + " x " + std::to_string(height) + " (1 to " +
+                std::to_string(kMaxPixels) + " pixels)");
+  }
   if (bpp == 0 || bpp > 32) return Fail("bad bits per pixel " + std::to_string(bpp));
   Destroy();
   const uint32_t rounded = RoundBpp(bpp);

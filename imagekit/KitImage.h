@@ -22,21 +22,27 @@ struct KitRgba {
 class KitImage {
  public:
   // The image layer counts a picture's pixels in 32 bits: no picture holds
-  // more. Decoders check a declared size against the limit before they
-  // allocate. A program that must bound what one picture may cost (the fuzz
-  // targets, where a tiny file may declare gigapixels) lowers the limit.
+  // more, and Create refuses more.
   static constexpr uint64_t kMaxPixels = 0xFFFFFFFFu;
+  // The decoders refuse a file that declares more pixels than the bound, from
+  // its header and before any picture memory is taken, so a file of a few
+  // bytes cannot cost gigabytes. 64 Mi pixels (8192 x 8192) holds 8K video
+  // frames and costs at most 192 MiB here and 256 MiB as 32-bit words above;
+  // a program that loads larger pictures raises the bound, up to kMaxPixels.
+  static constexpr uint64_t kDefaultPixelLimit = uint64_t(1) << 26;
   static uint64_t PixelLimit() { return PixelLimitRef(); }
   static void SetPixelLimit(uint64_t pixels) { PixelLimitRef() = pixels < kMaxPixels ? pixels : kMaxPixels; }
-  static bool SizeFits(int64_t width, int64_t height) {
-    const uint64_t limit = PixelLimit();
-    return width > 0 && height > 0 && uint64_t(width) <= limit && uint64_t(height) <= limit &&
-           uint64_t(width) * uint64_t(height) <= limit;
-  }
+  // A declared size the decoders accept: both sides positive, within the bound.
+  static bool SizeFits(int64_t width, int64_t height) { return SizeWithin(width, height, PixelLimit()); }
+  // Why a declared size was refused; over the bound, the text begins with
+  // kOverBound so that a caller can tell how to raise it.
   static std::string BadSize(int64_t width, int64_t height) {
-    return "bad picture size " + std::to_string(width) + " x " + std::to_string(height) + " (1 to " +
-           std::to_string(PixelLimit()) + " pixels)";
+    if (width > 0 && height > 0)
+      return std::string(kOverBound) + std::to_string(width) + " x " + std::to_string(height) +
+             " pixels, over the bound of " + std::to_string(PixelLimit()) + " pixels";
+    return "bad picture size " + std::to_string(width) + " x " + std::to_string(height);
   }
+  static constexpr const char* kOverBound = "the file declares a picture of ";
 
   KitImage() = default;  // no pixels, type 0
 
@@ -78,6 +84,9 @@ class KitImage {
   uint32_t GetColorType() const;  // 1 palette, 2 RGB, 4 RGB with alpha
   bool AlphaIsValid() const { return !m_Alpha.empty(); }
   const std::string& last_Error() const { return m_Error; }
+  // The last Load or Decode failed because the file declares more pixels
+  // than the bound allows.
+  bool OverPixelLimit() const { return m_OverLimit; }
 
   // Raw rows for the codecs: one byte per pixel (palette index) or three
   // (red, green, blue); alpha one byte per pixel.
@@ -100,9 +109,14 @@ class KitImage {
   std::vector<uint8_t> m_Alpha;
   std::vector<KitRgba> m_Palette;
   std::string m_Error;
+  bool m_OverLimit = false;
 
+  static bool SizeWithin(int64_t width, int64_t height, uint64_t limit) {
+    return width > 0 && height > 0 && uint64_t(width) <= limit && uint64_t(height) <= limit &&
+           uint64_t(width) * uint64_t(height) <= limit;
+  }
   static uint64_t& PixelLimitRef() {
-    static uint64_t limit = kMaxPixels;
+    static uint64_t limit = kDefaultPixelLimit;
     return limit;
   }
 };

@@ -2,10 +2,19 @@
 
 #include <algorithm>
 
+#include "KitImage.h"
 #include "KrvImageReport.h"
 #include "XImageFormats.h"
 
+static_assert(KrvImage::default_Pixel_Limit == KitImage::kDefaultPixelLimit, "one default bound");
+static_assert(KrvImage::max_Pixels == KitImage::kMaxPixels, "one largest picture");
+
 KrvImage::KrvImage() : formats(std::make_unique<XImageFormats>()) {}
+
+// The kit's decoders hold the bound: every load goes through them.
+void KrvImage::SetPixelLimit(uint64_t pixels) { KitImage::SetPixelLimit(pixels); }
+
+uint64_t KrvImage::GetPixelLimit() { return KitImage::PixelLimit(); }
 
 KrvImage::~KrvImage() { FreeMatrix(); }
 

@@ -38,6 +38,7 @@ bool XImageBase::decode(const std::string& file, KrvImage* image, KitImage& kit)
   if (!Load(file, &kit, &image->format)) {
     // A handler refuses an empty file before the kit sees it, so no kit text.
     std::string reason = kit.last_Error().empty() ? "empty file" : kit_Reason(kit, file);
+    if (kit.OverPixelLimit()) reason += "; KrvImage::SetPixelLimit raises the bound";
     KrvImageReport::line("ERROR - Parse Image - File:" + file + " cannot be decoded: " + reason + ", on time-" +
                          KrvImageReport::time());
     return false;

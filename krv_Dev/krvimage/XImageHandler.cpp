@@ -1,7 +1,9 @@
 #include "XImageHandler.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include "KitImage.h"
 #include "KrvFileIo.h"
 #include "KrvImageReport.h"
+#include "KrvNumberedFile.h"
 #include "KrvUtil.h"
 
 namespace {
@@ -49,26 +52,39 @@ bool XImageHandler::Save(KrvImageInfo info, const std::string& file, std::string
   }
   KitImage kit;
   if (!CreateFromImage(&kit, info.rows, info.width, info.height, info.bit_Depth, info.color_Type)) return false;
-  std::string name = file;
-  if (!keep_Name && !claim_Name(file, name)) return false;
+  // The picture is written whole under a temporary name first and takes its
+  // own name only when complete, so a run killed while it saves leaves the
+  // name free or holding the whole picture, never an empty or cut one.
+  const std::string name = keep_Name ? file : krv_Next_Free_File_Name(file, max_Numbered_Names);
+  if (name.empty()) return false;  // every number taken, reported
   *written = name;
   std::vector<uint8_t> bytes;
   std::string reason;
+  // One temporary per save: two threads may be saving under the same name.
+  static std::atomic<uint32_t> saves{0};
+  const std::string temp = krv_Temp_Name(name + "." + std::to_string(saves++));
   if (!kit.Encode(bytes, kit_Type, name)) {
     reason = kit.last_Error();
-  } else if (write_File(name, bytes, reason)) {
-    return true;
+  } else if (write_File(name, temp, bytes, reason)) {
+    if (put_In_Place(temp, file, keep_Name, *written, reason)) return true;
   }
   KrvImageReport::line("ERROR - Save Image - File:" + name + " cannot be written: " + reason + ", on time-" +
                        KrvImageReport::time());
   return false;
 }
 
-bool XImageHandler::write_File(const std::string& name, const std::vector<uint8_t>& bytes, std::string& reason) {
+bool XImageHandler::write_File(const std::string& name, const std::string& temp, const std::vector<uint8_t>& bytes,
+                               std::string& reason) {
   // Like every file the library writes: a FIFO or a device in the picture's
   // place is refused, never waited on.
+  struct stat info;
   KrvFileResult opened;
-  const int fd = krv_Open_Output(name, KrvOutMode::truncate, opened);
+  int fd = -1;
+  if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    opened = KrvFileResult{KrvFileStatus::not_Regular, 0};
+  } else {
+    fd = krv_Open_Output(temp, KrvOutMode::truncate, opened);
+  }
   if (fd < 0) {
     reason = "cannot open " + name + " for writing: " + opened.describe();
     return false;
@@ -80,19 +96,28 @@ bool XImageHandler::write_File(const std::string& name, const std::vector<uint8_
     code = errno;
   }
   if (written) return true;
-  // A cut picture would load later as a damaged one: none is left.
-  ::unlink(name.c_str());
+  ::unlink(temp.c_str());
   reason = "cannot write " + name + ": " + std::strerror(code);
   return false;
 }
 
-bool XImageHandler::claim_Name(const std::string& file, std::string& name) {
-  name = get_Free_File_Name(file, max_Numbered_Names);
-  // When every number is taken the last candidate comes back although it
-  // exists: writing it would overwrite an earlier picture.
-  const std::string part = get_File_Part(file);
-  const std::string tail = part.find('.') == std::string::npos ? "" : "." + get_File_Ext(part);
-  return name != get_Dir_Part(file) + get_File_Base(part) + std::to_string(max_Numbered_Names - 1) + tail;
+bool XImageHandler::put_In_Place(const std::string& temp, const std::string& file, bool keep_Name,
+                                 std::string& written, std::string& reason) {
+  if (keep_Name) {
+    if (std::rename(temp.c_str(), written.c_str()) == 0) return true;
+  } else {
+    // Linked under the first free number: another writer may have taken the
+    // one chosen meanwhile.
+    const std::string claimed = krv_Link_Free_File_Name(temp, file, max_Numbered_Names);
+    if (!claimed.empty()) {
+      written = claimed;
+      ::unlink(temp.c_str());
+      return true;
+    }
+  }
+  reason = "cannot write " + written + ": " + std::strerror(errno);
+  ::unlink(temp.c_str());
+  return false;
 }
 
 bool XImageHandler::CreateFromImage(KitImage* kit, uint32_t* const* rows, uint32_t width, uint32_t height,

@@ -27,9 +27,14 @@ class XImageHandler : public XImageBase {
   bool create_Indexed(KitImage* kit, uint32_t* const* rows, uint32_t width, uint32_t height, uint32_t bit_Depth);
   bool create_Rgb(KitImage* kit, uint32_t* const* rows, uint32_t width, uint32_t height, uint32_t bit_Depth,
                   bool alpha);
-  static bool claim_Name(const std::string& file, std::string& name);
-  // Writes the encoded picture as the file name; false with the reason.
-  static bool write_File(const std::string& name, const std::vector<uint8_t>& bytes, std::string& reason);
+  // Writes the encoded picture whole into temp, in name's place; false with
+  // the reason, naming name.
+  static bool write_File(const std::string& name, const std::string& temp, const std::vector<uint8_t>& bytes,
+                         std::string& reason);
+  // Gives the whole file temp its name: written itself, or the first free
+  // numbered name made from file, which becomes written.
+  static bool put_In_Place(const std::string& temp, const std::string& file, bool keep_Name, std::string& written,
+                           std::string& reason);
 
   uint32_t kit_Type;
   uint32_t index;

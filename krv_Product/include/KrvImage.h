@@ -24,6 +24,14 @@ class KrvImage : public KrvImageInfo {
  public:
   // The pixel count is a 32-bit number: no picture holds more pixels.
   static constexpr uint64_t max_Pixels = 0xFFFFFFFFu;
+  // The most pixels a picture file may declare to be loaded: a file over it
+  // is refused from its header ("ERROR - Parse Image - ... over the bound"),
+  // before any picture memory is taken. 64 Mi pixels (8192 x 8192) by
+  // default; a bench that loads larger pictures raises it, up to max_Pixels,
+  // before loading them. It bounds loading only, never Create.
+  static constexpr uint64_t default_Pixel_Limit = uint64_t(1) << 26;
+  static void SetPixelLimit(uint64_t pixels);
+  static uint64_t GetPixelLimit();
 
   // Position classes of GetPixPosition.
   enum : uint32_t {

@@ -67,18 +67,18 @@ const Bad kBad[] = {
      "truncated bitmap header"},
     {"BMP width 0", KitFormat::kBmp, [] { return Bmp(0, 2, 24, 0, 0, Bytes(8)); }, "bad picture size"},
     {"BMP of 2^32 pixels", KitFormat::kBmp, [] { return Bmp(0x10000, 0x10000, 8, 0, 2, Bytes(16)); },
-     "bad picture size"},
+     "over the bound"},
     {"BMP top-down of 2^32 pixels", KitFormat::kBmp, [] { return Bmp(0x10000, -0x10000, 8, 0, 2, Bytes(16)); },
-     "bad picture size"},
+     "over the bound"},
     {"BMP sizes overflow", KitFormat::kBmp, [] { return Bmp(0x7FFFFFFF, 0x7FFFFFFF, 32, 0, 0, Bytes(64)); },
-     "bad picture size"},
+     "over the bound"},
     {"BMP height INT_MIN", KitFormat::kBmp, [] { return Bmp(1, INT32_MIN, 24, 0, 0, Bytes(64)); },
-     "truncated pixel data"},
+     "over the bound"},
     {"BMP 2 bits", KitFormat::kBmp, [] { return Bmp(2, 2, 2, 0, 4, Bytes(8)); }, "unsupported depth"},
     {"BMP compression 4", KitFormat::kBmp, [] { return Bmp(2, 2, 24, 4, 0, Bytes(16)); },
      "unsupported compression"},
     {"BMP pixels cut", KitFormat::kBmp, [] { return Bmp(4, 4, 24, 0, 0, Bytes(47)); }, "truncated pixel data"},
-    {"BMP huge, little data", KitFormat::kBmp, [] { return Bmp(16383, 16383, 24, 0, 0, Bytes(100)); },
+    {"BMP huge, little data", KitFormat::kBmp, [] { return Bmp(8000, 8000, 24, 0, 0, Bytes(100)); },
      "truncated pixel data"},
     {"BMP data offset past the end", KitFormat::kBmp,
      [] {
@@ -146,7 +146,7 @@ const Bad kBad[] = {
        Put32(b, 6, 0);
        return b;
      },
-     "bad screen size"},
+     "bad picture size"},
     {"GIF frame wider than the screen", KitFormat::kGif,
      [] {
        Bytes b = Gif();
@@ -253,27 +253,131 @@ long PeakMib() {
   return use.ru_maxrss / 1024;
 }
 
-TEST(KitBadInput, AJpegHeaderOfALargePictureWithoutItsDataCostsNoPictureMemory) {
-  // The data of a small picture behind a header of 16383 x 16383 (768 MiB as
-  // the kit holds it): refused before the picture is allocated.
-  Bytes bomb = Jpeg();
-  const size_t sof = Find(bomb, {0xFF, 0xC0});
-  Put16Be(bomb, sof + 5, 16383);
-  Put16Be(bomb, sof + 7, 16383);
-  // In a child of its own, so that the peak is this decode's alone.
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const long before = PeakMib();
-    KitImage img;
-    const bool decoded = img.Decode(bomb.data(), bomb.size(), KitFormat::kJpeg);
-    _exit(decoded ? 1 : PeakMib() - before > 100 ? 2 : 0);
+// Files of a few dozen bytes that declare 65535 x 65535 pixels (65500 for
+// JPEG, the most libjpeg reads), one per decoder.
+Bytes GifBomb(uint16_t frameSide, size_t dataBytes) {
+  Bytes b{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255, ','};
+  Put16(b, 6, 0xFFFF), Put16(b, 8, 0xFFFF);
+  Bytes desc(9, 0);
+  Put16(desc, 4, frameSide), Put16(desc, 6, frameSide);
+  b.insert(b.end(), desc.begin(), desc.end());
+  b.push_back(2);  // LZW code size
+  b.push_back(uint8_t(dataBytes));
+  for (size_t i = 0; i < dataBytes; ++i) b.push_back(0x44);
+  b.push_back(0), b.push_back(';');
+  return b;
+}
+
+Bytes J2kBomb() {
+  Bytes siz(43, 0);
+  Put16Be(siz, 0, 0xFF51), Put16Be(siz, 2, 41);
+  Put32Be(siz, 6, 0xFFFF), Put32Be(siz, 10, 0xFFFF), Put32Be(siz, 22, 0xFFFF), Put32Be(siz, 26, 0xFFFF);
+  Put16Be(siz, 38, 1), siz[40] = 7, siz[41] = 1, siz[42] = 1;
+  Bytes b{0xFF, 0x4F};
+  b.insert(b.end(), siz.begin(), siz.end());
+  const Bytes rest{0xFF, 0x52, 0,    12,   0,    0,    0,    1,    0,    5,    4,    4,    0,    1,  // COD
+                   0xFF, 0x5C, 0,    19,   0x40, 0x40, 0x40, 0x40, 0x40, 0x40,                       // QCD
+                   0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0xFF, 0x90, 0,
+                   10,   0,    0,    0,    0,    0,    0,    0,    1,  // SOT
+                   0xFF, 0x93, 0xFF, 0xD9};
+  b.insert(b.end(), rest.begin(), rest.end());
+  return b;
+}
+
+Bytes Box(const char* kind, const Bytes& body) {
+  Bytes b(8, 0);
+  Put32Be(b, 0, uint32_t(8 + body.size()));
+  std::memcpy(&b[4], kind, 4);
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+
+Bytes Jp2Bomb() {
+  Bytes ihdr(14, 0);
+  Put32Be(ihdr, 0, 0xFFFF), Put32Be(ihdr, 4, 0xFFFF), Put16Be(ihdr, 8, 1), ihdr[10] = 7, ihdr[11] = 7;
+  Bytes header = Box("ihdr", ihdr), colr = Box("colr", Bytes{1, 0, 0, 0, 0, 0, 17});
+  header.insert(header.end(), colr.begin(), colr.end());
+  Bytes b = Box("jP  ", Bytes{'\r', '\n', 0x87, '\n'});
+  for (const Bytes& box : {Box("ftyp", Bytes{'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '}),
+                           Box("jp2h", header), Box("jp2c", J2kBomb())})
+    b.insert(b.end(), box.begin(), box.end());
+  return b;
+}
+
+Bytes JpegOf(uint16_t side) {
+  Bytes b = Jpeg();
+  const size_t sof = Find(b, {0xFF, 0xC0});
+  Put16Be(b, sof + 5, side), Put16Be(b, sof + 7, side);
+  return b;
+}
+
+struct Bomb {
+  const char* what;
+  uint32_t type;
+  std::function<Bytes()> make;
+  uint64_t bound;    // the bound on decoded pixels while it loads
+  const char* says;  // part of the refusal
+  bool overBound;    // refused for the bound, not for missing data
+};
+
+const Bomb kBombs[] = {
+    {"GIF screen", KitFormat::kGif, [] { return GifBomb(1, 1); }, KitImage::kDefaultPixelLimit,
+     "the file declares a picture of 65535 x 65535 pixels, over the bound of 67108864 pixels", true},
+    {"J2K codestream", KitFormat::kJp2, J2kBomb, KitImage::kDefaultPixelLimit,
+     "the file declares a picture of 65535 x 65535 pixels, over the bound", true},
+    {"JP2 file", KitFormat::kJp2, Jp2Bomb, KitImage::kDefaultPixelLimit,
+     "the file declares a picture of 65535 x 65535 pixels, over the bound", true},
+    {"JPEG header", KitFormat::kJpeg, [] { return JpegOf(65500); }, KitImage::kDefaultPixelLimit,
+     "the file declares a picture of 65500 x 65500 pixels, over the bound", true},
+    {"BMP header", KitFormat::kBmp, [] { return Bmp(0xFFFF, 0xFFFF, 24, 0, 0, Bytes()); },
+     KitImage::kDefaultPixelLimit, "the file declares a picture of 65535 x 65535 pixels, over the bound", true},
+    // With the bound raised as far as it goes, a file without the data for
+    // its size is refused when the data runs out, having cost no picture.
+    {"GIF frame of the whole screen, data cut", KitFormat::kGif, [] { return GifBomb(0xFFFF, 4); },
+     KitImage::kMaxPixels, "", false},
+    {"JPEG of 16383 x 16383 over a small one's data", KitFormat::kJpeg, [] { return JpegOf(16383); },
+     KitImage::kMaxPixels, "", false},
+    {"BMP without pixel data", KitFormat::kBmp, [] { return Bmp(0xFFFF, 0xFFFF, 24, 0, 0, Bytes(64)); },
+     KitImage::kMaxPixels, "truncated pixel data", false},
+};
+
+TEST(KitBadInput, ATinyFileDeclaringAHugePictureCostsNoPictureMemory) {
+  for (const Bomb& b : kBombs) {
+    SCOPED_TRACE(b.what);
+    const Bytes bomb = b.make();
+    ASSERT_LT(bomb.size(), 1024u);
+    // In a child of its own, so that the peak is this decode's alone; the
+    // refusal comes back through a pipe.
+    int link[2];
+    ASSERT_EQ(pipe(link), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(link[0]);
+      KitImage::SetPixelLimit(b.bound);
+      const long before = PeakMib();
+      KitImage img;
+      const bool decoded = img.Decode(bomb.data(), bomb.size(), b.type);
+      const std::string text =
+          std::to_string(PeakMib() - before) + " " + (img.OverPixelLimit() ? "over " : "") + img.last_Error();
+      [[maybe_unused]] ssize_t n = write(link[1], text.data(), text.size());
+      _exit(decoded ? 1 : 0);
+    }
+    close(link[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = read(link[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    close(link[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the decode crashed";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "decoded";
+    const long mib = std::atol(text.c_str());
+    EXPECT_LT(mib, 32) << "MiB committed before the refusal: " << text;
+    EXPECT_EQ(text.find(" over ") != std::string::npos, b.overBound) << text;
+    EXPECT_NE(text.find(b.says), std::string::npos) << text;
+    EXPECT_EQ(text.find("no memory"), std::string::npos) << text;
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 1) << "decoded";
-  EXPECT_NE(WEXITSTATUS(status), 2) << "more than 100 MiB committed before the refusal";
 }
 
 TEST(KitBadInput, AMissingFileFailsWithAText) {

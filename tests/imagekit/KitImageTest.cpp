@@ -57,9 +57,11 @@ TEST(KitImage, CreateRoundsTheDepthAndRefusesBadSizes) {
   }
 }
 
-// A program may bound what one picture costs: a lowered limit refuses a
-// declared size above it in the decoders, before anything is allocated.
-TEST(KitImage, ALoweredPixelLimitRefusesLargerPictures) {
+// A program may bound what one picture costs: a lowered bound refuses a
+// declared size above it in the decoders, before anything is allocated, and
+// a raised one lets it through. Creating a picture is never bounded.
+TEST(KitImage, ThePixelBoundRefusesLargerFilesUntilRaised) {
+  EXPECT_EQ(KitImage::PixelLimit(), KitImage::kDefaultPixelLimit);
   KitImage img;
   ASSERT_TRUE(img.Create(300, 300, 24, KitFormat::kBmp));
   std::vector<uint8_t> bmp;
@@ -67,11 +69,14 @@ TEST(KitImage, ALoweredPixelLimitRefusesLargerPictures) {
   KitImage::SetPixelLimit(300 * 300 - 1);
   KitImage back;
   EXPECT_FALSE(back.Decode(bmp.data(), bmp.size(), KitFormat::kBmp));
-  EXPECT_NE(back.last_Error().find("bad picture size 300 x 300 (1 to 89999 pixels)"), std::string::npos)
-      << back.last_Error();
-  EXPECT_FALSE(back.Create(300, 300, 8, KitFormat::kBmp));
-  KitImage::SetPixelLimit(KitImage::kMaxPixels);
+  EXPECT_TRUE(back.OverPixelLimit());
+  EXPECT_EQ(back.last_Error(),
+            "BMP: the file declares a picture of 300 x 300 pixels, over the bound of 89999 pixels");
+  EXPECT_TRUE(back.Create(300, 300, 8, KitFormat::kBmp));
+  KitImage::SetPixelLimit(300 * 300);
   EXPECT_TRUE(back.Decode(bmp.data(), bmp.size(), KitFormat::kBmp));
+  EXPECT_FALSE(back.OverPixelLimit());
+  KitImage::SetPixelLimit(KitImage::kDefaultPixelLimit);
 }
 
 TEST(KitImage, ClearSetsEveryPixelByte) {

@@ -334,15 +334,16 @@ TEST_F(ImageFileTest, BadFilesFailTheLoadWithTheirLine) {
            t},
       {"empty.gif", 3, "ERROR - Parse Image - File:empty.gif cannot be decoded: empty file" + t},
       {"short.bmp", 0, "ERROR - Parse Image - File:short.bmp cannot be decoded: BMP: truncated pixel data" + t},
-      {"huge.bmp", 0, "ERROR - Parse Image - File:huge.bmp cannot be decoded: BMP: truncated pixel data" + t},
+      {"huge.bmp", 0,
+       "ERROR - Parse Image - File:huge.bmp cannot be decoded: BMP: the file declares a picture of 16383 x 16383 "
+       "pixels, over the bound of 67108864 pixels; KrvImage::SetPixelLimit raises the bound" +
+           t},
       {"wide.bmp", 0, "ERROR - Parse Image - File:wide.bmp cannot be decoded: BMP: truncated pixel data" + t},
       {"neg.bmp", 0,
-       "ERROR - Parse Image - File:neg.bmp cannot be decoded: BMP: bad picture size -2147483648 x 2 (1 to "
-       "4294967295 pixels)" +
-           t},
+       "ERROR - Parse Image - File:neg.bmp cannot be decoded: BMP: bad picture size -2147483648 x 2" + t},
       {"vast.bmp", 0,
-       "ERROR - Parse Image - File:vast.bmp cannot be decoded: BMP: bad picture size 65536 x 65536 (1 to "
-       "4294967295 pixels)" +
+       "ERROR - Parse Image - File:vast.bmp cannot be decoded: BMP: the file declares a picture of 65536 x 65536 "
+       "pixels, over the bound of 67108864 pixels; KrvImage::SetPixelLimit raises the bound" +
            t},
       // A short file of another type than asked for is still found by its content.
       {"short.gif", 0, "ERROR - Parse Image - File:short.gif cannot be decoded: GIF: *"},
@@ -362,6 +363,27 @@ TEST_F(ImageFileTest, BadFilesFailTheLoadWithTheirLine) {
     // The picture keeps its pixels and size.
     EXPECT_THAT(words(img), ElementsAre(1, 2, 3, 4)) << c.file;
   }
+}
+
+// A bench that loads pictures above the bound raises it; the refusal says how.
+TEST_F(ImageFileTest, ThePixelBoundRefusesALargerFileUntilTheBenchRaisesIt) {
+  EXPECT_EQ(KrvImage::GetPixelLimit(), KrvImage::default_Pixel_Limit);
+  KrvImage good, img;
+  make(good, 40, 30, pattern(rgb), 24);
+  for (const std::string& file : {good.SaveImage("big.bmp"), good.SaveImage(3, "big.gif", 2, 24)}) {
+    SCOPED_TRACE(file);
+    KrvImage::SetPixelLimit(40 * 30 - 1);
+    std::string text = logged([&] { EXPECT_FALSE(img.LoadImage(file, good.GetFormat())); });
+    EXPECT_THAT(text, testing::HasSubstr(": the file declares a picture of 40 x 30 pixels, over the bound of 1199 "
+                                         "pixels; KrvImage::SetPixelLimit raises the bound, on time-1234\n"));
+    KrvImage::SetPixelLimit(40 * 30);
+    EXPECT_EQ(KrvImage::GetPixelLimit(), 1200u);
+    EXPECT_TRUE(img.LoadImage(file, good.GetFormat()));
+    KrvImage::SetPixelLimit(uint64_t(1) << 40);  // no more than the largest picture
+    EXPECT_EQ(KrvImage::GetPixelLimit(), KrvImage::max_Pixels);
+    KrvImage::SetPixelLimit(KrvImage::default_Pixel_Limit);
+  }
+  EXPECT_TRUE(img == good);
 }
 
 TEST_F(ImageFileTest, SaveFailuresWriteNoFile) {
@@ -524,3 +546,49 @@ TEST_F(ImageFileTest, CompareImageFilesCountsAndWritesTheDifference) {
 }
 
 }  // namespace
+
+// ---- a run killed while it saves ---------------------------------------------
+
+// A writer killed at a random moment while it saves pictures under numbered
+// names leaves each name free or holding the whole picture: never an empty
+// or a cut one. The writer is a child process, killed with SIGKILL.
+TEST_F(ImageFileTest, AWriterKilledWhileSavingLeavesOnlyWholePictures) {
+  KrvImage img;
+  make(img, 300, 200, pattern(rgb), 24);
+  ASSERT_TRUE(std::filesystem::create_directory("kill"));
+  const std::string whole = read_File(img.SaveImage("whole.bmp"));
+  ASSERT_GT(whole.size(), 100000u);
+  std::srand(36);
+  int runs = 0, bad = 0, pictures = 0;
+  for (; runs < 40; ++runs) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) img.SaveImage("kill/Odd.bmp");
+    }
+    // Once the writer has saved its first picture (slow builds take longer),
+    // a random moment of the saves that follow.
+    auto saved = [] {
+      for (const auto& entry : std::filesystem::directory_iterator("kill"))
+        if (entry.path().filename().string().find(".tmp") == std::string::npos) return true;
+      return false;
+    };
+    for (int waited = 0; waited < 10000 && !saved(); ++waited) usleep(1000);
+    usleep(useconds_t(std::rand() % 20000));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    for (const auto& entry : std::filesystem::directory_iterator("kill")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".tmp") != std::string::npos) continue;  // the writer's own, never a picture's name
+      ++pictures;
+      if (read_File(entry.path().string()) != whole) {
+        ++bad;
+        ADD_FAILURE() << name << " holds " << entry.file_size() << " bytes after run " << runs;
+      }
+      std::filesystem::remove(entry.path());
+    }
+  }
+  EXPECT_GE(pictures, runs);  // every writer got to write
+  std::printf("%d killed runs, %d pictures checked, %d bad\n", runs, pictures, bad);
+}

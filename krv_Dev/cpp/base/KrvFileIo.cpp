@@ -197,6 +197,22 @@ KrvFileResult krv_Write_Whole_Atomic(const std::string& path, const std::string&
   return result;
 }
 
+KrvFileResult krv_Write_Whole_Output(const std::string& path, const std::string& bytes) {
+  // Refused like krv_Open_Output refuses it: a FIFO, a device or a directory
+  // in the file's place stays as it is.
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return failure(KrvFileStatus::not_Regular);
+  const std::string temp = krv_Temp_Name(path);
+  KrvFileResult result;
+  const int fd = krv_Open_Output(temp, KrvOutMode::truncate, result);
+  if (fd < 0) return result;
+  if (!write_All(fd, bytes.data(), bytes.size())) result = failure(KrvFileStatus::failed, errno);
+  if (::close(fd) != 0 && result.ok()) result = failure(KrvFileStatus::failed, errno);
+  if (result.ok() && std::rename(temp.c_str(), path.c_str()) != 0) result = failure(KrvFileStatus::failed, errno);
+  if (!result.ok()) ::unlink(temp.c_str());
+  return result;
+}
+
 bool krv_Is_Stale_Temp(const std::string& name) {
   size_t at = name.rfind(".tmp");
   if (at == std::string::npos || at == 0 || at + 4 == name.size()) return false;

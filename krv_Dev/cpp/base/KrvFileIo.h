@@ -67,6 +67,10 @@ bool krv_Write_All(int fd, const char* data, size_t n);
 // ("<path>.tmp<pid>") renamed over path, so that a reader, or a run killed
 // half-way, never leaves a half-written file. The temporary is removed on failure.
 KrvFileResult krv_Write_Whole_Atomic(const std::string& path, const std::string& bytes);
+// The same for one of the library's own output files (a report, a dump, a
+// picture): refused with not_Regular, and left as it is, when a FIFO, a
+// device or a directory stands in its place, as krv_Open_Output refuses it.
+KrvFileResult krv_Write_Whole_Output(const std::string& path, const std::string& bytes);
 // The temporary name krv_Write_Whole_Atomic uses for path in this process.
 std::string krv_Temp_Name(const std::string& path);
 // True when name is "<base>.tmp<pid>" for some base and a process id that is

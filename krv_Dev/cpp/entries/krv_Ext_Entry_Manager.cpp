@@ -19,7 +19,8 @@ bool krv_Ext_Entry_Manager::setup_Pending = true;
 std::string krv_Ext_Entry_Manager::current_File;
 std::string krv_Ext_Entry_Manager::current_Line;
 int krv_Ext_Entry_Manager::line_Counter = 1;
-FILE* krv_Ext_Entry_Manager::parse_Report = nullptr;
+bool krv_Ext_Entry_Manager::report_Open = false;
+std::string krv_Ext_Entry_Manager::report_Text;
 bool krv_Ext_Entry_Manager::report_Tried = false;
 uint64_t krv_Ext_Entry_Manager::error_Count = 0;
 std::vector<std::string> krv_Ext_Entry_Manager::open_Files;
@@ -48,13 +49,24 @@ std::string resolved_Path(const std::string& name) {
 
 }  // namespace
 
-// The report stays open for the run; each write is flushed so that it can be
-// read while the run goes on and is complete however the run ends.
 template <class... Args>
 void krv_Ext_Entry_Manager::report(const char* format, Args... args) {
-  if (!parse_Report) return;
-  std::fprintf(parse_Report, format, args...);
-  std::fflush(parse_Report);
+  if (!report_Open) return;
+  const int n = std::snprintf(nullptr, 0, format, args...);
+  if (n <= 0) return;
+  const size_t at = report_Text.size();
+  report_Text.resize(at + size_t(n) + 1);
+  std::snprintf(&report_Text[at], size_t(n) + 1, format, args...);
+  report_Text.resize(at + size_t(n));
+}
+
+void krv_Ext_Entry_Manager::save_Report() {
+  if (!report_Open) return;
+  if (!krv_Write_Whole_Output(".//parse_Report.txt", report_Text).ok()) {
+    // Reported once: the report is given up for the run.
+    report_Open = false;
+    error("Failed to open file .//parse_Report.txt");
+  }
 }
 
 std::vector<ext_Entry*>& krv_Ext_Entry_Manager::entry_List() {
@@ -79,8 +91,8 @@ void krv_Ext_Entry_Manager::count_Error() {
 
 void krv_Ext_Entry_Manager::reset() {
   for (auto hook : reset_Hooks()) hook();
-  if (parse_Report) std::fclose(parse_Report);
-  parse_Report = nullptr;
+  report_Open = false;
+  report_Text.clear();
   report_Tried = false;
   current_File.clear();
   current_Line.clear();
@@ -204,6 +216,11 @@ bool krv_Ext_Entry_Manager::is_Include(const char* line) {
 }
 
 void krv_Ext_Entry_Manager::start_Read(const std::string& file) {
+  read_File(file);
+  if (open_Files.empty()) save_Report();
+}
+
+void krv_Ext_Entry_Manager::read_File(const std::string& file) {
   setup_Entries();
   current_File = file;
   open_Report();
@@ -265,7 +282,11 @@ void krv_Ext_Entry_Manager::open_Report() {
   // every file read.
   if (report_Tried) return;
   report_Tried = true;
-  parse_Report = open_File(".//parse_Report.txt", "w");
+  // Like every file the library writes: a FIFO, a device or a directory in
+  // its place is refused and left as it is.
+  struct stat info;
+  report_Open = !(::stat(".//parse_Report.txt", &info) == 0 && !S_ISREG(info.st_mode));
+  if (!report_Open) error("Failed to open file .//parse_Report.txt");
 }
 
 void krv_Ext_Entry_Manager::do_Include(const std::vector<std::string>& tokens) {

@@ -55,8 +55,12 @@ class krv_Ext_Entry_Manager {
   // line the first 1023 characters are kept and the rest is skipped: cut is
   // set and length gives the whole line's length without its line end.
   static bool read_Piece(FILE* file, std::string& piece, bool& cut, uint64_t& length);
-  // The parse report, opened once for the run.
+  // The parse report, opened once for the run: kept as text and written
+  // whole (through a temporary file renamed into place) after each outermost
+  // file read, so a killed run never leaves a cut report.
   static void open_Report();
+  static void save_Report();
+  static void read_File(const std::string& file);
   static bool is_Ignored(const std::string& line);
   // The line's tokens, separated by runs of blanks and tabs; a token that
   // begins with a double quote runs to the next double quote, blanks
@@ -70,7 +74,8 @@ class krv_Ext_Entry_Manager {
   static std::string current_File;
   static std::string current_Line;
   static int line_Counter;
-  static FILE* parse_Report;
+  static bool report_Open;
+  static std::string report_Text;
   static bool report_Tried;
   static uint64_t error_Count;
   // Files being read, outermost first, by their resolved path.

@@ -1,8 +1,6 @@
 // The design hierarchy as text: each module with its location, then its nets and registers.
 #include <sstream>
 
-#include <unistd.h>
-
 #include "KrvConfig.h"
 #include "KrvErrorBlock.h"
 #include "KrvFileIo.h"
@@ -55,10 +53,7 @@ void print_Hdl_Hierarchy(const std::string& file_Name) {
   for (handle top = acc_next_child(nullptr, nullptr); top; top = acc_next_child(nullptr, top))
     print_Module(out, top, true);
   const std::string text = out.str();
-  KrvFileResult opened;
-  const int fd = krv_Open_Output(file_Name, KrvOutMode::truncate, opened);
-  bool written = fd >= 0 && krv_Write_All(fd, text.data(), text.size());
-  if (fd >= 0 && ::close(fd) != 0) written = false;
-  if (written) return;
+  // Whole or not at all: a run killed while it writes leaves the old dump.
+  if (krv_Write_Whole_Output(file_Name, text).ok()) return;
   krv_Report(KrvMsg::hierarchy_Write, {"Error ***: can't write the design hierarchy to " + file_Name});
 }

@@ -1,5 +1,6 @@
 #include "KrvCrc.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "KrvBitVec.h"
@@ -92,21 +93,24 @@ uint32_t KrvCrc::update_Bytes(const uint8_t* buf, uint32_t n) {
 }
 
 bool KrvCrc::write_Table(const std::string& file, const std::string& name) const {
-  KrvFileResult opened;
-  FILE* out = krv_Open_Output_File(file, KrvOutMode::truncate, opened);
-  if (!out) {
-    error("could not open " + file + " to write the CRC table");
-    return false;
-  }
-  std::fprintf(out, "const unsigned long %s[256] = {\n", name.c_str());
+  std::string text = "const unsigned long " + name + "[256] = {\n";
+  char value[32];
   for (uint32_t i = 0; i < 256; ++i) {
-    std::fprintf(out, "%-8d", static_cast<int32_t>(table[i]));
-    if (i != 255) std::fputc(',', out);
-    if (i % 8 == 7) std::fputc('\n', out);
+    std::snprintf(value, sizeof value, "%-8d", static_cast<int32_t>(table[i]));
+    text += value;
+    if (i != 255) text += ',';
+    if (i % 8 == 7) text += '\n';
   }
-  std::fputs("};\n", out);
-  const bool written = !std::ferror(out);
-  if (std::fclose(out) == 0 && written) return true;
-  error("could not write the CRC table " + file);
+  text += "};\n";
+  // Whole or not at all: a run killed while it writes leaves the old table.
+  const KrvFileResult written = krv_Write_Whole_Output(file, text);
+  if (written.ok()) return true;
+  // A full disk or the file-size limit cut the writing; anything else kept
+  // the file from being made at all.
+  const int code = written.code;
+  if (code == ENOSPC || code == EFBIG || code == EDQUOT || code == EIO)
+    error("could not write the CRC table " + file);
+  else
+    error("could not open " + file + " to write the CRC table");
   return false;
 }
