@@ -210,6 +210,7 @@ void BrixPacketCol::collect_Bits(uint32_t from, uint32_t count) {
 
 void BrixPacketCol::close_Packet() {
   brix_Print_Packet(collected_Count, "Collected", *current_Packet);
+  last_Pictures.clear();
   KrvBitVec bits;
   // The frame-mode source still holds the value drawn for this packet.
   if (params.FramesFields.GetValue() == static_cast<uint32_t>(GetInt("N_BRIX_FRAMES_INTERLACED"))) {
@@ -253,7 +254,10 @@ bool BrixPacketCol::begin_Packet() {
 
 std::string BrixPacketCol::save_Picture(KrvImage& picture, const std::string& name) {
   std::string written = picture.SaveImage(name);
-  if (!written.empty()) written_Pictures.push_back(written);
+  if (!written.empty()) {
+    last_Pictures.push_back(written);
+    ++written_Count;
+  }
   return written;
 }
 

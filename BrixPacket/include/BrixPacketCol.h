@@ -62,8 +62,11 @@ class BrixPacketCol : public KrvBase, public KrvSimEventHandler {
   BrixPacket* GetCurrentPacket() const { return current_Packet; }
   const std::deque<uint32_t>& GetInputFifo() const { return input_Fifo; }
   BrixGenParams& GetParams() { return params; }
-  // The names of the pictures written so far, in order.
-  const std::vector<std::string>& GetWrittenPictures() const { return written_Pictures; }
+  // The names of the pictures written for the last packet closed, in order,
+  // and the count of pictures written in the run. Only the last packet's
+  // names are kept, so a long run does not grow by a name per picture.
+  const std::vector<std::string>& GetLastPictures() const { return last_Pictures; }
+  uint64_t GetWrittenCount() const { return written_Count; }
 
  protected:
   // Prints the current packet and writes its pictures.
@@ -123,7 +126,8 @@ class BrixPacketCol : public KrvBase, public KrvSimEventHandler {
   std::deque<uint32_t> input_Fifo;
   uint64_t fifo_Front_Index = 0;
   std::deque<uint64_t> packet_Starts;
-  std::vector<std::string> written_Pictures;
+  std::vector<std::string> last_Pictures;
+  uint64_t written_Count = 0;
 };
 
 #endif

@@ -72,6 +72,7 @@ size_t word_Bytes(const IcarusMemory& m) { return 2 * static_cast<size_t>(m.grou
 // none. Icarus keeps a table of its words' handles, made at the first lookup,
 // so a lookup costs no more than a cache of our own would.
 vpiHandle word_Handle(const IcarusMemory& m, size_t k) {
+  ++icarus_State().counts.word_handles;
   vpiHandle word = vpi_handle_by_index(m.object, m.low + static_cast<PLI_INT32>(k));
   if (!word) tf_error("krv_Mem_Word: word %d of %s cannot be reached", static_cast<int>(k), m.name.c_str());
   return word;
@@ -162,6 +163,7 @@ IcarusMemory* image_Of(vpiHandle object, PLI_INT32* left, PLI_INT32* right, cons
   m->count = static_cast<size_t>(count);
   *why = "has words that cannot be reached";
   // Both ends must be reachable; the words between are looked up at their first use.
+  state.counts.word_handles += 2;
   vpiHandle first = vpi_handle_by_index(object, m->low);
   if (!first || !vpi_handle_by_index(object, m->low + count - 1)) return nullptr;
   m->width = vpi_get(vpiSize, first);

@@ -89,6 +89,7 @@ void append_Iteration(std::vector<vpiHandle>& items, PLI_INT32 relation, vpiHand
   vpiHandle it = vpi_iterate(relation, scope);
   if (!it) return;
   while (vpiHandle item = vpi_scan(it)) {
+    ++icarus_State().counts.scope_items;
     if (types.empty() || std::find(types.begin(), types.end(), acc_Type(item)) != types.end())
       items.push_back(item);
   }
@@ -117,6 +118,7 @@ PLI_INT32 parameter_Type(vpiHandle param) {
 // Icarus's lookup is only given whole names from the root: relative to a
 // scope it crashes when the first component of the name is not there.
 vpiHandle find_By_Full_Name(const std::string& name) {
+  ++icarus_State().counts.name_lookups;
   return vpi_handle_by_name(const_cast<PLI_BYTE8*>(name.c_str()), nullptr);
 }
 

@@ -110,6 +110,16 @@ struct IcarusMemory {
   static constexpr uint32_t stored_stamp = UINT32_MAX;
 };
 
+// What the layer asked of Icarus that can cost in proportion to the design:
+// lookups by name, items scanned in a scope, handles of single memory words.
+// Printed at the end of the run when KRV_ICARUS_COUNTS is set, for the tests
+// that check a bind touches nothing but its own name.
+struct IcarusCounts {
+  uint64_t name_lookups = 0;
+  uint64_t scope_items = 0;
+  uint64_t word_handles = 0;
+};
+
 class IcarusState {
  public:
   std::vector<std::unique_ptr<IcarusInstance>> instances;  // in compile order
@@ -124,6 +134,7 @@ class IcarusState {
   std::vector<std::unique_ptr<IcarusMemory>> memories;
   std::unordered_map<vpiHandle, std::unique_ptr<IcarusSignal>> signals;  // one record per signal or variable
   int errors = 0;  // tf_error reports: like the framework's own errors, they fail the run
+  IcarusCounts counts;
 
   // The instance behind a tf_getinstance result; null (and an error) otherwise.
   // The framework passes the instance of the delivery under way: no lookup.

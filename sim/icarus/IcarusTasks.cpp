@@ -1,5 +1,7 @@
 // The task table registered as VPI system tasks, their call instances, and the
 // reasons delivered to them (check, call, end of compile, finish).
+#include <cstdlib>
+
 #include "IcarusState.h"
 
 using namespace krv_icarus;
@@ -60,6 +62,13 @@ PLI_INT32 end_Of_Compile(p_cb_data) {
 // set it back to 0 before this callback comes.
 PLI_INT32 end_Of_Simulation(p_cb_data) {
   deliver_All(reason_finish);
+  if (std::getenv("KRV_ICARUS_COUNTS")) {
+    const IcarusCounts& c = icarus_State().counts;
+    vpi_printf(
+        const_cast<PLI_BYTE8*>("krv icarus: %llu name lookups, %llu scope items, %llu memory word handles\n"),
+        static_cast<unsigned long long>(c.name_lookups), static_cast<unsigned long long>(c.scope_items),
+        static_cast<unsigned long long>(c.word_handles));
+  }
   vpip_set_return_value(krv_Run_Status() != 0 || icarus_State().errors > 0 ? 1 : 0);
   return 0;
 }

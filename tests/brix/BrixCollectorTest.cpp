@@ -60,6 +60,7 @@ TEST_F(BrixBenchTest, CollectorRebuildsEachPacketAndItsPictures) {
     std::string frames;
     std::string viewer;
     std::vector<std::string> pictures;  // of the first packet
+    std::vector<std::string> last;      // of the second, the last one closed
     std::string viewed;
   };
   const Case cases[] = {
@@ -67,11 +68,13 @@ TEST_F(BrixBenchTest, CollectorRebuildsEachPacketAndItsPictures) {
        "GC: G_FRAMES_FIELDS 4 0\n",
        "STR: S_PICTURE_VIEWER ./viewer.sh\n",
        {"FullProgressive0.bmp"},
+       {"FullProgressive1.bmp"},
        "1:FullProgressive0.bmp\n1:FullProgressive1.bmp\n"},
       {"interlaced, no viewer",
        "GC: G_FRAMES_FIELDS 4 1\n",
        "",
        {"OddImage0.bmp", "EvenImage0.bmp", "FullInterlaced0.bmp"},
+       {"OddImage1.bmp", "EvenImage1.bmp", "FullInterlaced1.bmp"},
        ""},
   };
   for (const Case& c : cases) {
@@ -99,10 +102,9 @@ TEST_F(BrixBenchTest, CollectorRebuildsEachPacketAndItsPictures) {
     EXPECT_EQ(printed(text, 2, "Collected"), printed(text, 2, "Sent"));
     EXPECT_THAT(text, Not(HasSubstr("Packet #3 Collected")));  // not closed yet
 
-    std::vector<std::string> first(col.GetWrittenPictures().begin(),
-                                   col.GetWrittenPictures().begin() + c.pictures.size());
-    EXPECT_THAT(first, ElementsAreArray(c.pictures));
-    EXPECT_EQ(col.GetWrittenPictures().size(), 2 * c.pictures.size());
+    EXPECT_THAT(col.GetLastPictures(), ElementsAreArray(c.last));
+    EXPECT_EQ(col.GetWrittenCount(), 2 * c.pictures.size());
+    for (const std::string& name : c.pictures) EXPECT_TRUE(std::filesystem::is_regular_file(name)) << name;
     KrvImage sent, rebuilt;
     ASSERT_TRUE(sent.LoadImage("../Runtime/picture0_0.bmp", 0));
     ASSERT_TRUE(rebuilt.LoadImage(c.pictures.back(), 0));
@@ -119,7 +121,26 @@ TEST_F(BrixBenchTest, CollectorReportsAViewerThatCannotStartAndGoesOn) {
   EXPECT_EQ(count(log(), "BrixPacketCol::CollectWord - could not start the picture viewer ./no_such_viewer: "),
             1u);
   EXPECT_EQ(sim().stopCount(), 0);
-  EXPECT_THAT(tb->GetCollector()->GetWrittenPictures(), ElementsAre("FullProgressive0.bmp"));
+  EXPECT_THAT(tb->GetCollector()->GetLastPictures(), ElementsAre("FullProgressive0.bmp"));
+  EXPECT_EQ(tb->GetCollector()->GetWrittenCount(), 1u);
+}
+
+// A long run keeps only what the next packet needs: the names of the last
+// packet's pictures, not one name per picture written since the start.
+TEST_F(BrixBenchTest, CollectorKeepsOnlyTheLastPacketsPicturesOverALongRun) {
+  latency = 2;
+  entries(gray_Picture(0, 2, 2, {1, 2, 3, 4}) + "GC: G_FRAMES_FIELDS 4 1\n");
+  start();
+  const uint32_t packets = 40;
+  BrixPacketCol& col = *tb->GetCollector();
+  for (int i = 0; col.GetCollectedCount() <= packets && i < 100000; ++i) rises(1);
+  ASSERT_EQ(col.GetCollectedCount(), packets + 1);  // the last one still open
+  EXPECT_EQ(sim().stopCount(), 0);
+  EXPECT_EQ(col.GetWrittenCount(), 3u * packets);
+  const std::string n = std::to_string(packets - 1);
+  EXPECT_THAT(col.GetLastPictures(),
+              ElementsAre("OddImage" + n + ".bmp", "EvenImage" + n + ".bmp", "FullInterlaced" + n + ".bmp"));
+  EXPECT_LT(col.GetInputFifo().size(), 64u);  // only the words still in the design
 }
 
 // A wrong output word: its exact report (numbers as signed words), the stop
@@ -370,7 +391,10 @@ TEST_F(BrixBenchTest, CollectorCutsPacketsThatEndInsideAWord) {
   EXPECT_THAT(printed(text, 2, "Collected"), HasSubstr("ContainerCnt"));
   KrvImage sent, rebuilt;
   ASSERT_TRUE(sent.LoadImage("../Runtime/picture0_0.bmp", 0));
-  for (const std::string& name : tb->GetCollector()->GetWrittenPictures()) {
+  const uint64_t written = tb->GetCollector()->GetWrittenCount();
+  EXPECT_GE(written, 3u);
+  for (uint64_t i = 0; i < written; ++i) {
+    const std::string name = "FullProgressive" + std::to_string(i) + ".bmp";
     SCOPED_TRACE(name);
     ASSERT_TRUE(rebuilt.LoadImage(name, 0));
     EXPECT_TRUE(rebuilt == sent);
@@ -393,16 +417,18 @@ TEST_F(CollectorFinishTest, PrintsALastPacketThatCameOutWhole) {
     ASSERT_EQ(sim().stopCount(), 0);
     const BrixPacketCol& col = *tb->GetCollector();
     ASSERT_EQ(col.GetCollectedCount(), 2u);
-    ASSERT_EQ(col.GetWrittenPictures().size(), 1u);
+    ASSERT_EQ(col.GetWrittenCount(), 1u);
     const std::string text = finish();
     if (stall == 56) {
       EXPECT_THAT(text, HasSubstr("*** Packet #2 Collected ***"));
       EXPECT_EQ(printed(log(), 2, "Collected"), printed(log(), 2, "Sent"));
-      EXPECT_THAT(col.GetWrittenPictures(), ElementsAre("FullProgressive0.bmp", "FullProgressive1.bmp"));
+      EXPECT_THAT(col.GetLastPictures(), ElementsAre("FullProgressive1.bmp"));
+      EXPECT_EQ(col.GetWrittenCount(), 2u);
       EXPECT_LT(text.find("*** Packet #2 Collected ***"), text.find("Stop simulation at simulation time"));
     } else {
       EXPECT_THAT(text, Not(HasSubstr("Collected")));
-      EXPECT_EQ(col.GetWrittenPictures().size(), 1u);
+      EXPECT_THAT(col.GetLastPictures(), ElementsAre("FullProgressive0.bmp"));
+      EXPECT_EQ(col.GetWrittenCount(), 1u);
     }
     EXPECT_THAT(text, Not(HasSubstr("ERROR")));
     EXPECT_EQ(krv_Run_Status(), 0);
