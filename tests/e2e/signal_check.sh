@@ -13,6 +13,7 @@
 #   vvp_under_krv_run  vvp signalled under krv-run: its FAIL line quotes the interrupt
 #   two_benches        two bench modules in one vvp: an error naming both, status 1,
 #                      and the bench does not run
+#   same_bench_twice   one bench module given twice: it runs once, status 0
 #   signal_check.sh <krv-run> <bench module> <other bench module> <hdl dir> <work dir> [preload lib]
 set -uo pipefail
 run=$(realpath -m "$1") bench=$(realpath -m "$2") other=$(realpath -m "$3") hdl=$(realpath -m "$4")
@@ -135,5 +136,12 @@ status=$?
 [ $status -eq 1 ] || fail "vvp exited with $status, expected 1"
 expect "^ERROR: more than one bench module in one simulation: $bench and $other;" "$console"
 grep -q 'signal bench: running' "$console" && fail "the bench ran"
+
+fresh same_bench_twice
+(cd "$dir" && exec vvp -n -M "$(dirname "$bench")" -m "$(basename "$bench" .vpi)" -m "$(basename "$bench" .vpi)" \
+  "$work/sim.vvp" +quick) >"$console" 2>&1
+status=$?
+[ $status -eq 0 ] || fail "vvp exited with $status, expected 0"
+[ "$(grep -c 'signal bench: running' "$console")" -eq 1 ] || fail "the bench did not run once"
 
 echo "signal check: ok"
