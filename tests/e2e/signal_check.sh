@@ -52,10 +52,15 @@ vvp_in() {
     [ "$p/cwd" -ef "$1" ] 2>/dev/null && read -r comm <"$p/comm" 2>/dev/null && [ "$comm" = vvp ] && echo "${p#/proc/}"
   done
 }
+# vvp in $dir with the sanitizer runtime, if any; its arguments follow -n.
+vvp_here() {
+  cd "$dir" || exit 1
+  [ -z "$preload" ] || export LD_PRELOAD="$preload"
+  exec vvp -n "$@"
+}
 # The subshells keep SIGINT, which bash would have a plain background command ignore.
 start_vvp() {
-  (cd "$dir" && { [ -z "$preload" ] || export LD_PRELOAD="$preload"; } &&
-    exec vvp -n -M "$(dirname "$bench")" -m "$(basename "$bench" .vpi)" "$work/sim.vvp" "$@") >"$console" 2>&1 &
+  (vvp_here -M "$(dirname "$bench")" -m "$(basename "$bench" .vpi)" "$work/sim.vvp" "$@") >"$console" 2>&1 &
   pid=$!
 }
 # krv-run as a shell starts a job: in a process group of its own.
@@ -76,8 +81,8 @@ expect_orderly_end() {
   at=$(grep -E "$line" "$console" | sed 's/.* //')
   expect "^Stop simulation at simulation time $at$" "$console"
   expect "^Stop simulation at simulation time $at$" "$dir/krv.log"
-  (cd "$dir" && exec vvp -n -M "$(dirname "$bench")" -m "$(basename "$bench" .vpi)" "$work/sim.vvp" \
-    +quick +cover_report) >"$dir/report.txt" 2>&1
+  (vvp_here -M "$(dirname "$bench")" -m "$(basename "$bench" .vpi)" "$work/sim.vvp" +quick +cover_report) \
+    >"$dir/report.txt" 2>&1
   grep -qE '^KRV: signal bench: hits [1-9]' "$dir/report.txt" || fail "no hits saved: $(cat "$dir/report.txt")"
 }
 
@@ -130,7 +135,7 @@ ended_within "$pid" 30
 expect '^krv-run: FAIL, vvp status 143: KRV: Error \*\*\*: run interrupted by SIGTERM at simulation time' "$console"
 
 fresh two_benches
-(cd "$dir" && exec vvp -n -M "$(dirname "$bench")" -M "$(dirname "$other")" -m "$(basename "$bench" .vpi)" \
+(vvp_here -M "$(dirname "$bench")" -M "$(dirname "$other")" -m "$(basename "$bench" .vpi)" \
   -m "$(basename "$other" .vpi)" "$work/sim.vvp" +quick) >"$console" 2>&1
 status=$?
 [ $status -eq 1 ] || fail "vvp exited with $status, expected 1"
@@ -138,7 +143,7 @@ expect "^ERROR: more than one bench module in one simulation: $bench and $other;
 grep -q 'signal bench: running' "$console" && fail "the bench ran"
 
 fresh same_bench_twice
-(cd "$dir" && exec vvp -n -M "$(dirname "$bench")" -m "$(basename "$bench" .vpi)" -m "$(basename "$bench" .vpi)" \
+(vvp_here -M "$(dirname "$bench")" -m "$(basename "$bench" .vpi)" -m "$(basename "$bench" .vpi)" \
   "$work/sim.vvp" +quick) >"$console" 2>&1
 status=$?
 [ $status -eq 0 ] || fail "vvp exited with $status, expected 0"
