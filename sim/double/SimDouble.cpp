@@ -30,6 +30,7 @@ void SimDouble::reset() {
   armOrder_ = 0;
   stopCount_ = 0;
   finishPending_ = finished_ = false;
+  interrupt_ = 0;
   setArgs({});
   kept_.clear();
   calls_.clear();

@@ -57,7 +57,7 @@ class SimDouble {
   static SimDouble& get();
 
   // Forgets everything: design, task calls, time 0, calls, errors, callbacks,
-  // delays, synchs, stop and finish state, arguments, time units -9/-9.
+  // delays, synchs, stop and finish state, interrupt, arguments, time units -9/-9.
   void reset();
 
   // ------------------------------------------------------------ design
@@ -121,6 +121,9 @@ class SimDouble {
   int stopCount() const { return stopCount_; }
   bool finishPending() const { return finishPending_; }
   bool finished() const { return finished_; }
+  // A signal the simulator caught (krv_Interrupt_Signal); 0 for none.
+  void interrupt(int signal) { interrupt_ = signal; }
+  int interruptSignal() const { return interrupt_; }
 
   // ------------------------------------------------------------ command line
   void setArgs(std::vector<std::string> args);
@@ -185,6 +188,7 @@ class SimDouble {
   uint64_t armOrder_ = 0;
   int stopCount_ = 0;
   bool finishPending_ = false, finished_ = false;
+  int interrupt_ = 0;
   std::vector<std::string> args_;
   std::vector<char*> argv_;
   std::string kept_;

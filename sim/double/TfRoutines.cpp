@@ -113,6 +113,8 @@ PLI_INT32 tf_dofinish(void) {
   return 0;
 }
 
+PLI_INT32 krv_Interrupt_Signal(void) { return sim().interruptSignal(); }
+
 p_tfnodeinfo tf_nodeinfo(PLI_INT32 n, p_tfnodeinfo info) {
   sim().record("tf_nodeinfo", nullptr, std::to_string(n));
   TaskCall* t = sim().current();

@@ -210,6 +210,12 @@ inline uint64_t units_To_Ticks(uint64_t units, const IcarusInstance* instance) {
   return units * unit_Ticks(instance);
 }
 
+// Catches SIGINT, SIGTERM and SIGHUP over the simulator's own handlers
+// (IcarusSignals.cpp): at the first event of the run, and again for the end path.
+void install_Signal_Handlers();
+// At each synchronisation: forgets a SIGINT that vvp's prompt went on from.
+void note_Step_Signal();
+
 // Full name of an object for error texts ("object" when it has none).
 const char* name_Of(vpiHandle object);
 

@@ -1,6 +1,11 @@
 // The task table registered as VPI system tasks, their call instances, and the
 // reasons delivered to them (check, call, end of compile, finish).
+#include <dlfcn.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "IcarusState.h"
 
@@ -53,26 +58,6 @@ void deliver_All(PLI_INT32 reason) {
   }
 }
 
-PLI_INT32 end_Of_Compile(p_cb_data) {
-  deliver_All(reason_endofcompile);
-  return 0;
-}
-
-// The run's exit status is set last: vvp's $finish, and a stop under -n,
-// set it back to 0 before this callback comes.
-PLI_INT32 end_Of_Simulation(p_cb_data) {
-  deliver_All(reason_finish);
-  if (std::getenv("KRV_ICARUS_COUNTS")) {
-    const IcarusCounts& c = icarus_State().counts;
-    vpi_printf(
-        const_cast<PLI_BYTE8*>("krv icarus: %llu name lookups, %llu scope items, %llu memory word handles\n"),
-        static_cast<unsigned long long>(c.name_lookups), static_cast<unsigned long long>(c.scope_items),
-        static_cast<unsigned long long>(c.word_handles));
-  }
-  vpip_set_return_value(krv_Run_Status() != 0 || icarus_State().errors > 0 ? 1 : 0);
-  return 0;
-}
-
 void register_Callback(PLI_INT32 reason, PLI_INT32 (*routine)(p_cb_data)) {
   s_cb_data cb{};
   cb.reason = reason;
@@ -80,7 +65,98 @@ void register_Callback(PLI_INT32 reason, PLI_INT32 (*routine)(p_cb_data)) {
   vpi_register_cb(&cb);
 }
 
+// The file a bench module was loaded from, found by an address inside it.
+std::string module_Path(const void* address) {
+  Dl_info info{};
+  if (address && dladdr(address, &info) && info.dli_fname) return info.dli_fname;
+  return "(a module of unknown file)";
+}
+
+// The task tables registered under the name of our first task, in the order
+// vvp lists them: one per bench module loaded.
+std::vector<const s_tfcell*> bench_Tables() {
+  std::vector<const s_tfcell*> tables;
+  vpiHandle it = vpi_iterate(vpiUserSystf, nullptr);
+  while (vpiHandle systf = it ? vpi_scan(it) : nullptr) {
+    s_vpi_systf_data data{};
+    vpi_get_systf_info(systf, &data);
+    if (data.tfname && std::strcmp(data.tfname, veriusertfs[0].tfname) == 0)
+      tables.push_back(reinterpret_cast<const s_tfcell*>(data.user_data));
+  }
+  return tables;
+}
+
+// Two bench modules in one vvp both register $krv, and vvp calls only the
+// first: the other bench would never run. Each module finds this out at the
+// end of compile; the first one listed says so, every one fails the run, and
+// the one whose tasks were compiled ends it before its bench starts.
+bool one_Bench_Module() {
+  const std::vector<const s_tfcell*> tables = bench_Tables();
+  if (tables.size() < 2) return true;
+  IcarusState& state = icarus_State();
+  if (tables.front() == veriusertfs) {
+    std::string names = module_Path(tables.front());
+    for (size_t i = 1; i < tables.size(); ++i) names += " and " + module_Path(tables[i]);
+    tf_error("more than one bench module in one simulation: %s; vvp runs one bench module per simulation",
+             names.c_str());
+  } else {
+    ++state.errors;
+  }
+  if (!state.instances.empty()) vpi_control(vpiFinish, 1);
+  return false;
+}
+
+// vvp puts its own signal handlers in place as the simulation starts, after
+// every start-up callback: ours go over them at the run's first event.
+PLI_INT32 first_Event(p_cb_data) {
+  install_Signal_Handlers();
+  return 0;
+}
+
+void register_First_Event() {
+  static s_vpi_time now{vpiSimTime, 0, 0, 0};
+  s_cb_data cb{};
+  cb.reason = cbAfterDelay;
+  cb.cb_rtn = first_Event;
+  cb.time = &now;
+  vpi_register_cb(&cb);
+}
+
+// With KRV_ICARUS_COUNTS set, how many name lookups, scope items and memory
+// word handles the run asked Icarus for: a test's view of what binds cost.
+void print_Counts() {
+  if (!std::getenv("KRV_ICARUS_COUNTS")) return;
+  const IcarusCounts& c = icarus_State().counts;
+  vpi_printf(const_cast<PLI_BYTE8*>("krv icarus: %llu name lookups, %llu scope items, %llu memory word handles\n"),
+             static_cast<unsigned long long>(c.name_lookups), static_cast<unsigned long long>(c.scope_items),
+             static_cast<unsigned long long>(c.word_handles));
+}
+
+PLI_INT32 end_Of_Compile(p_cb_data) {
+  if (!one_Bench_Module()) return 0;
+  register_First_Event();
+  deliver_All(reason_endofcompile);
+  return 0;
+}
+
+// The run's exit status is set last: vvp's $finish, and a stop under -n,
+// set it back to 0 before this callback comes. A run a signal ended exits
+// as a process killed by it would (128 + its number).
+PLI_INT32 end_Of_Simulation(p_cb_data) {
+  // vvp has put back the default handlers: a signal now must not cut the coverage save short.
+  install_Signal_Handlers();
+  deliver_All(reason_finish);
+  print_Counts();
+  const int signal = krv_Interrupt_Signal();
+  vpip_set_return_value(signal ? 128 + signal : krv_Run_Status() != 0 || icarus_State().errors > 0 ? 1 : 0);
+  return 0;
+}
+
 void register_Tasks() {
+  // vvp runs the start-up table of a module given twice twice: one registration.
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
   for (s_tfcell* cell = veriusertfs; cell->type != 0; ++cell) {
     if (!cell->tfname || cell->tfname[0] != '$') {
       tf_error("task table: entry without a $name skipped");

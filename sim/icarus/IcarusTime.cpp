@@ -16,6 +16,7 @@ IcarusInstance* current_Or_Recent(const char* routine) {
 PLI_INT32 synch_Cb(p_cb_data data) {
   auto* instance = reinterpret_cast<IcarusInstance*>(data->user_data);
   instance->synch_armed = false;  // a request made during the delivery arms a new one
+  note_Step_Signal();
   deliver(instance, instance->cell->misctf, reason_synch);
   return 0;
 }

@@ -1,6 +1,7 @@
 // The $krv routine, the kernel's life and the end of the run, on the double.
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <fstream>
 #include <stdexcept>
 #include <functional>
@@ -159,6 +160,38 @@ TEST_F(KernelTest, FinishWritesTheEndLineWithoutPrefixToConsoleAndLog) {
   EXPECT_EQ(console, "\nStop simulation at simulation time 1234\n");
   EXPECT_THAT(log(), HasSubstr("\nStop simulation at simulation time 1234\n"));
   EXPECT_THAT(log(), Not(HasSubstr("KRV: ")));
+}
+
+// A signal the simulator caught: one counted error line naming it and the time,
+// before what the bench's end handlers print, and the end path as at any end.
+TEST_F(KernelTest, ASignalThatEndedTheRunIsReportedOnceFirstAndFailsIt) {
+  struct PrintingHandler : KrvSimEventHandler {
+    void on_Sim_Event(unsigned) override { krv_Print("bench end handler"); }
+  };
+  const struct {
+    int signal;
+    const char* name;
+  } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGUSR1, "signal 10"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    PrintingHandler handler;
+    KrvConfig::add_Event_Handler(&handler, 1);
+    sim().start();
+    sim().advance(1234);
+    sim().interrupt(c.signal);
+    testing::internal::CaptureStdout();
+    sim().finish();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "KRV: Error ***: run interrupted by " + std::string(c.name) +
+                  " at simulation time 1234\nKRV: bench end handler\n\nStop simulation at simulation time 1234\n");
+    EXPECT_THAT(log(),
+                HasSubstr("Error ***: run interrupted by " + std::string(c.name) + " at simulation time 1234\n"));
+    EXPECT_EQ(KrvConfig::get_Error_Count(), 1u);
+    EXPECT_EQ(krv_Run_Status(), 1);
+    EXPECT_EQ(sim().stopCount(), 0);  // the simulator is ending the run already
+  }
 }
 
 TEST_F(KernelTest, RestartAlsoRunsTheEndPathAndNotifiesWithCodeTwo) {

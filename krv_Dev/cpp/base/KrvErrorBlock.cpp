@@ -52,6 +52,7 @@ const KrvMsgKind kinds[] = {
     {S::error, true, false, "", C::console_And_Log},                                      // hierarchy_Write
     {S::error, true, false, "", C::console_And_Std_Error},                                // log_Lost
     {S::error, false, false, "Error at configuration param entry ", C::console_And_Log},  // param_Entry
+    {S::error, true, false, "", C::console_And_Log},                                      // interrupted
     // utilities
     {S::error, true, true, "Error ***: at KrvTimeAndClock object", C::console_And_Log},  // time_And_Clock
     {S::error, true, true, "Error ***: at KrvFastList object", C::console_And_Log},      // fast_List

@@ -66,6 +66,7 @@ enum class KrvMsg : uint8_t {
   hierarchy_Write,
   log_Lost,
   param_Entry,
+  interrupted,
   // utilities
   time_And_Clock,
   fast_List,

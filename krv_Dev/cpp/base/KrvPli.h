@@ -238,5 +238,8 @@ extern "C" s_tfcell veriusertfs[];
 // The run's exit status for the simulator layer to hand on once the run has
 // ended: 1 when the framework reported an error, else 0.
 extern "C" PLI_INT32 krv_Run_Status(void);
+// The signal (SIGINT, SIGTERM or SIGHUP) that ended the run in the simulator,
+// or 0: the simulator layer catches them, the framework reports it at the end.
+extern "C" PLI_INT32 krv_Interrupt_Signal(void);
 
 #endif

@@ -1,7 +1,9 @@
 #include "KrvKernel.h"
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "KrvBitVec.h"
 #include "KrvConfig.h"
@@ -76,6 +78,30 @@ void KrvKernel::set_Ok() {
 
 void KrvKernel::checkpoint_Coverage() { krv_Cover_Checkpoint(); }
 
+namespace {
+std::string signal_Name(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "signal " + std::to_string(signal);
+  }
+}
+}  // namespace
+
+void KrvKernel::report_Interrupt() {
+  const int signal = krv_Interrupt_Signal();
+  if (!signal || interrupt_Reported) return;
+  interrupt_Reported = true;
+  read_Sim_Time();
+  krv_Report(KrvMsg::interrupted, {"Error ***: run interrupted by " + signal_Name(signal) +
+                                   " at simulation time " + get_Sim_Time_Str()});
+}
+
 void KrvKernel::end_Simulation() {
   checkpoint_Coverage();
   // The stored time is that of the last step; the end line needs the time now.
@@ -88,6 +114,8 @@ void KrvKernel::end_Simulation() {
     std::fputs(line, log);
     KrvConfig::check_Log();
   }
+  // A signal that came while the coverage was saved.
+  report_Interrupt();
 }
 
 void notify_Sim_Event(unsigned code) {

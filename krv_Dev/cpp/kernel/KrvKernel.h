@@ -14,6 +14,8 @@ class KrvKernel {
 
   bool read_Config();
   void end_Simulation();
+  // Once a run: the signal that ended it in the simulator, if one did.
+  void report_Interrupt();
   void checkpoint_Coverage();
   void save_Coverage() { checkpoint_Coverage(); }
   void set_Failed();
@@ -32,6 +34,7 @@ class KrvKernel {
   param_Entry_Int underscore_Index{"underscore_Index\t\t= 8", &config_Section};
   param_Entry_Bool internal_Error_Stop{"internal_Error_Stop\t= true", &config_Section};
   bool ok = false;
+  bool interrupt_Reported = false;
 };
 
 // The global kernel, created at the first $krv check call.

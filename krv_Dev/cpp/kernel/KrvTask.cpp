@@ -65,6 +65,8 @@ static void run_Reason(PLI_INT32 reason) {
       break;
     case reason_restart:
     case reason_finish:
+      // First, so the line that says why the run ended comes before what the bench makes of it.
+      if (KrvKernel* k = krv_Kernel()) k->report_Interrupt();
       end_Quiet_Slot(nullptr);
       notify_Sim_Event(reason == reason_finish ? 1 : 2);
       if (KrvKernel* k = krv_Kernel()) k->end_Simulation();

@@ -1,0 +1,98 @@
+// SIGINT, SIGTERM and SIGHUP during a run. vvp catches them itself once the
+// simulation starts and ends the run there as if it had come to its end
+// (SIGINT without -n stops at its prompt instead); a run ended that way must
+// fail and say so. Our handler notes the signal and hands it on to vvp's, so
+// the simulation still stops at vvp's next safe point; the framework reports
+// it on its end path and the exit status becomes 128 + the signal's number.
+// A second signal before the run has ended ends vvp at once.
+#include <sys/types.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+
+#include "IcarusState.h"
+
+using namespace krv_icarus;
+
+namespace {
+
+constexpr int caught[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int caught_Count = sizeof(caught) / sizeof(caught[0]);
+
+// Written by the handler, on whichever thread the signal lands.
+std::atomic<int> received{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
+
+// The handlers ours replaced (vvp's, while the simulation runs).
+struct sigaction replaced[caught_Count];
+
+// krv-run hands the signals it gets on to vvp (its pid is in KRV_RUN_PID);
+// one sent to the whole process group reaches vvp twice, so a copy from
+// krv-run while a signal is pending is the same request, not a second one.
+std::atomic<pid_t> relay{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the handler needs a lock-free pid");
+
+// A SIGINT that vvp turned into a stop at its prompt, where the user went on:
+// the step time at which the signal was first seen pending.
+bool seen = false;
+uint64_t seen_Time = 0;
+
+void on_Signal(int signal, siginfo_t* info, void* context) {
+  int none = 0;
+  if (!received.compare_exchange_strong(none, signal)) {
+    const pid_t from = relay.load();
+    if (from != 0 && info && info->si_code == SI_USER && info->si_pid == from) return;
+    // Asked again before the first took effect: end now, killed by it.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
+  for (int i = 0; i < caught_Count; ++i) {
+    if (caught[i] != signal) continue;
+    const struct sigaction& before = replaced[i];
+    if (before.sa_flags & SA_SIGINFO)
+      before.sa_sigaction(signal, info, context);
+    else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN)
+      before.sa_handler(signal);
+  }
+}
+
+}  // namespace
+
+namespace krv_icarus {
+
+void install_Signal_Handlers() {
+  if (const char* krv_Run = std::getenv("KRV_RUN_PID")) relay.store(static_cast<pid_t>(std::atol(krv_Run)));
+  struct sigaction ours {};
+  ours.sa_sigaction = on_Signal;
+  ours.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&ours.sa_mask);
+  for (int i = 0; i < caught_Count; ++i) {
+    struct sigaction before {};
+    sigaction(caught[i], &ours, &before);
+    // Installed again over our own: keep the one it replaced first.
+    if (!((before.sa_flags & SA_SIGINFO) && before.sa_sigaction == on_Signal)) replaced[i] = before;
+  }
+}
+
+void note_Step_Signal() {
+  if (received.load(std::memory_order_relaxed) != SIGINT) return;
+  s_vpi_time now{};
+  now.type = vpiSimTime;
+  vpi_get_time(nullptr, &now);
+  const uint64_t ticks = time_Of(now);
+  // vvp checks its stop request before it moves time on: a step at a later
+  // time than the one that first saw the signal comes after vvp's prompt.
+  if (!seen) {
+    seen = true;
+    seen_Time = ticks;
+  } else if (ticks > seen_Time) {
+    seen = false;
+    received.store(0);
+  }
+}
+
+}  // namespace krv_icarus
+
+extern "C" PLI_INT32 krv_Interrupt_Signal(void) { return received.load(); }
