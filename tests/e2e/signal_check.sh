@@ -132,7 +132,7 @@ vvp_pid=$(vvp_in "$dir")
 kill -TERM "$vvp_pid"
 ended_within "$pid" 30
 [ $status -eq 143 ] || fail "krv-run exited with $status"
-expect '^krv-run: FAIL, vvp status 143: KRV: Error \*\*\*: run interrupted by SIGTERM at simulation time' "$console"
+expect '^krv-run: FAIL, vvp status 143: Error \*\*\*: run interrupted by SIGTERM at simulation time' "$console"
 
 fresh two_benches
 (vvp_here -M "$(dirname "$bench")" -M "$(dirname "$other")" -m "$(basename "$bench" .vpi)" \
