@@ -44,12 +44,23 @@ TEST_F(WholeFileTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
   std::srand(36);
   int runs = 0, bad = 0, seen = 0;
   for (; runs < 30; ++runs) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (bool first = true;; first = !first) krv_Write_Whole_Output(out, first ? a : b);
+      close(ready[0]);
+      krv_Write_Whole_Output(out, a);
+      // The kill must land while the writer replaces a whole file, however
+      // slowly the child starts (a sanitizer's fork is slow).
+      if (write(ready[1], "w", 1) != 1) _exit(1);
+      for (bool first = false;; first = !first) krv_Write_Whole_Output(out, first ? a : b);
     }
-    usleep(useconds_t(2000 + std::rand() % 40000));
+    close(ready[1]);
+    char mark = 0;
+    ASSERT_EQ(::read(ready[0], &mark, 1), 1);
+    close(ready[0]);
+    usleep(useconds_t(std::rand() % 20000));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
