@@ -202,15 +202,7 @@ KrvFileResult krv_Write_Whole_Output(const std::string& path, const std::string&
   // in the file's place stays as it is.
   struct stat info;
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return failure(KrvFileStatus::not_Regular);
-  const std::string temp = krv_Temp_Name(path);
-  KrvFileResult result;
-  const int fd = krv_Open_Output(temp, KrvOutMode::truncate, result);
-  if (fd < 0) return result;
-  if (!write_All(fd, bytes.data(), bytes.size())) result = failure(KrvFileStatus::failed, errno);
-  if (::close(fd) != 0 && result.ok()) result = failure(KrvFileStatus::failed, errno);
-  if (result.ok() && std::rename(temp.c_str(), path.c_str()) != 0) result = failure(KrvFileStatus::failed, errno);
-  if (!result.ok()) ::unlink(temp.c_str());
-  return result;
+  return krv_Write_Whole_Atomic(path, bytes);
 }
 
 bool krv_Is_Stale_Temp(const std::string& name) {
