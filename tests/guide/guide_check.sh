@@ -4,9 +4,9 @@
 # tree would, builds them against the installed package and runs them on
 # Icarus.
 #   - first/: the worked example: its shell blocks build it (find_package),
-#     run it on the good design (pass) and on the broken one (fail), and the
-#     lines the guide shows for each run must be in their output; then its
-#     seed regression.
+#     run it on the good design (pass), again by vvp alone, and on the broken
+#     one (fail), and the lines the guide shows for each run must be in their
+#     output; then its seed regression.
 #   - snippets/: every other example is a whole bench; each builds, and each
 #     marked "run" runs on the guide's design and must pass ("fails": fail),
 #     with the plusargs of its NAME.plusargs block if it has one; one marked
@@ -31,10 +31,22 @@ mkdir -p "$work/bin"
 if [ -n "$preload" ]; then
   printf '#!/bin/sh\nexec "%s" --preload "%s" "$@"\n' "$prefix/bin/krv-run" "$preload" >"$work/bin/krv-run"
   chmod +x "$work/bin/krv-run"
+  # The guide's own vvp command needs the runtime too.
+  printf '#!/bin/sh\nexec env LD_PRELOAD="%s" "%s" "$@"\n' "$preload" "$(command -v vvp)" >"$work/bin/vvp"
+  chmod +x "$work/bin/vvp"
 else
   ln -s "$prefix/bin/krv-run" "$work/bin/krv-run"
 fi
 export PATH="$work/bin:$PATH" QUORBEL=$prefix CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+
+# has_lines <output> <expected lines file> <what>: every line of the file is a line of the output.
+has_lines() {
+  show=$1
+  while IFS= read -r line; do
+    [ -z "$line" ] || grep -qxF -- "$line" "$1" || fail "$3: no line '$line'"
+  done <"$2"
+  show=
+}
 
 # step <dir> <script> <expected status> [expected lines file]
 step() {
@@ -43,11 +55,7 @@ step() {
   local status=$?
   show=$out
   [ $status -eq "$want" ] || fail "$script ended with $status, expected $want"
-  if [ -n "$expect" ]; then
-    while IFS= read -r line; do
-      [ -z "$line" ] || grep -qxF -- "$line" "$out" || fail "$script: no line '$line'"
-    done <"$expect"
-  fi
+  [ -z "$expect" ] || has_lines "$out" "$expect" "$script"
   show=
 }
 
@@ -55,6 +63,8 @@ step() {
 first=$src/first
 step "$first" "$first/build.sh" 0
 step "$first" "$first/pass.sh" 0 "$first/pass.expected"
+# Run again by vvp alone, on the sim.vvp that pass.sh compiled.
+step "$first" "$first/rerun.sh" 0 "$first/rerun.expected"
 step "$first" "$first/fail.sh" 1 "$first/fail.expected"
 # The seed regression of section 8, on the worked example: every seed passes.
 step "$first" "$first/seeds.sh" 0
