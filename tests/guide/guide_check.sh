@@ -4,15 +4,19 @@
 # tree would, builds them against the installed package and runs them on
 # Icarus.
 #   - first/: the worked example: its shell blocks build it (find_package),
-#     run it on the good design (pass) and on the broken one (fail), and the
-#     lines the guide shows for each run must be in their output; then its
-#     seed regression.
+#     run it on the good design (pass), again by vvp alone, and on the broken
+#     one (fail), and the lines the guide shows for each run must be in their
+#     output; then its seed regression.
 #   - snippets/: every other example is a whole bench; each builds, and each
 #     marked "run" runs on the guide's design and must pass ("fails": fail),
 #     with the plusargs of its NAME.plusargs block if it has one; one marked
 #     "fault" must also fail on the broken design, showing NAME.fault-expected.
 #   - the entry file block holds one line of every keyword, and the reader
 #     (the entries snippet) accepts all of them.
+#   - the totals of a regression: seeds 1 to 3 of the coverage regression
+#     bench on one folder, then the guide's totals run on it, which must print
+#     the lines the guide shows and, for every count, the sum of the counts
+#     that each seed alone, on a folder of its own, leaves.
 #   guide_check.sh <source root> <build dir> <work dir> [preload lib]
 set -uo pipefail
 root=$1 build=$2 work=$3 preload=${4:-}
@@ -31,10 +35,22 @@ mkdir -p "$work/bin"
 if [ -n "$preload" ]; then
   printf '#!/bin/sh\nexec "%s" --preload "%s" "$@"\n' "$prefix/bin/krv-run" "$preload" >"$work/bin/krv-run"
   chmod +x "$work/bin/krv-run"
+  # The guide's own vvp command needs the runtime too.
+  printf '#!/bin/sh\nexec env LD_PRELOAD="%s" "%s" "$@"\n' "$preload" "$(command -v vvp)" >"$work/bin/vvp"
+  chmod +x "$work/bin/vvp"
 else
   ln -s "$prefix/bin/krv-run" "$work/bin/krv-run"
 fi
 export PATH="$work/bin:$PATH" QUORBEL=$prefix CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+
+# has_lines <output> <expected lines file> <what>: every line of the file is a line of the output.
+has_lines() {
+  show=$1
+  while IFS= read -r line; do
+    [ -z "$line" ] || grep -qxF -- "$line" "$1" || fail "$3: no line '$line'"
+  done <"$2"
+  show=
+}
 
 # step <dir> <script> <expected status> [expected lines file]
 step() {
@@ -43,11 +59,7 @@ step() {
   local status=$?
   show=$out
   [ $status -eq "$want" ] || fail "$script ended with $status, expected $want"
-  if [ -n "$expect" ]; then
-    while IFS= read -r line; do
-      [ -z "$line" ] || grep -qxF -- "$line" "$out" || fail "$script: no line '$line'"
-    done <"$expect"
-  fi
+  [ -z "$expect" ] || has_lines "$out" "$expect" "$script"
   show=
 }
 
@@ -55,6 +67,8 @@ step() {
 first=$src/first
 step "$first" "$first/build.sh" 0
 step "$first" "$first/pass.sh" 0 "$first/pass.expected"
+# Run again by vvp alone, on the sim.vvp that pass.sh compiled.
+step "$first" "$first/rerun.sh" 0 "$first/rerun.expected"
 step "$first" "$first/fail.sh" 1 "$first/fail.expected"
 # The seed regression of section 8, on the worked example: every seed passes.
 step "$first" "$first/seeds.sh" 0
@@ -122,4 +136,53 @@ while IFS=$'\t' read -r path flags; do
   ran=$((ran + 1))
 done <"$src/manifest.txt"
 [ $ran -gt 0 ] || fail "no snippet ran"
-echo "guide check: the worked example passes and fails as shown, $ran snippets ran"
+
+# The totals of a regression. Seeds 1 to 3 at once on one folder, each in its
+# own directory beside the others (seeds/<seed>, the folder seeds/cover), as
+# the guide runs them; and each seed alone on a folder of its own, read by a
+# totals run there.
+totals=$work/totals
+mkdir -p "$totals" && ln -s "$snippets/build" "$totals/build" && cp "$first/plus1.v" "$first/plus1_tb.v" "$totals"/
+# cover_run <dir> <seed> [plusargs]: the regression bench in <dir>; seed - for none.
+cover_run() {
+  local dir=$1 seed=$2
+  shift 2
+  mkdir -p "$dir"
+  [ "$seed" == - ] || printf 'seed_Type = user_Seed\nseed_Value = %s\n' "$seed" >"$dir/Quorbel_Conf.txt"
+  krv-run --bench "$snippets/build/cover_seeds.vpi" --workdir "$dir" -- "${design[@]}" -- "$@" >"$dir/console.txt" 2>&1 ||
+    { show=$dir/console.txt; fail "the coverage regression's run in $dir failed"; }
+}
+pids=()
+for seed in 1 2 3; do
+  cover_run "$totals/seeds/$seed" $seed &
+  pids+=($!)
+  { cover_run "$totals/alone/$seed/run" $seed && cover_run "$totals/alone/$seed/totals" - +totals; } &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid" || exit 1; done
+step "$totals" "$snippets/cover_totals.sh" 0
+# Each count a totals run prints, "<cover> <value...> <count>", and its hits, "<cover> hits <n>".
+counts() {
+  sed -nE -e 's/^KRV: ((in_high|handshake)( [0-9]+)+): ([0-9]+)$/\1 \4/p' \
+    -e 's/^KRV: (in_high|handshake): ([0-9]+) hits, .*/\1 hits \2/p' "$@"
+}
+sums=$(counts "$totals"/alone/*/totals/console.txt |
+  awk '{n = $NF; $NF = ""; sum[$0] += n} END {for (k in sum) print k sum[k]}' | sort)
+printed=$(counts "$work/cover_totals.out" | sort)
+show=$work/cover_totals.out
+[ "$(wc -l <<<"$printed")" -eq 18 ] || fail "the totals run printed $(wc -l <<<"$printed") counts, not 18"
+[ "$printed" == "$sums" ] || fail "the totals are not the sums of the seeds' counts:
+$(diff <(echo "$sums") <(echo "$printed"))"
+# Each printed hits figure is the sum of its cover's counts.
+for out in "$work/cover_totals.out" "$totals"/alone/*/totals/console.txt; do
+  counts "$out" | awk '$2 == "hits" {hits[$1] = $3; next} {sum[$1] += $NF}
+    END {for (c in hits) if (hits[c] != sum[c]) {print c " hits " hits[c] ", counts " sum[c]; bad = 1}; exit bad}' ||
+    { show=$out; fail "a hits figure is not the sum of its counts"; }
+done
+# A seed alone samples the 200 falling edges of its run, once each cover.
+for seed in 1 2 3; do
+  out=$totals/alone/$seed/totals/console.txt
+  [ "$(counts "$out" | grep -c ' hits 200$')" -eq 2 ] || { show=$out; fail "seed $seed alone: not 200 hits a cover"; }
+done
+has_lines "$work/cover_totals.out" "$snippets/cover_totals.expected" "cover_totals.sh"
+echo "guide check: the worked example passes and fails as shown, $ran snippets ran, the totals are the sums"
