@@ -24,8 +24,9 @@ class BrixPacketDefElemGen : public KrvGen {
   BrixPacketDefElemGen& operator=(const BrixPacketDefElemGen&) = delete;
 
   uint32_t gen() override;
-  // A chunk wider than 32 bits: every bit of a wide constant, or of what an
-  // attached generator gives; the other modes give gen() zero-extended.
+  // A chunk for a source wider than 32 bits: every bit of a wide constant
+  // that the chunk holds, or what an attached generator gives; the other
+  // modes give gen() zero-extended.
   void gen_Into(KrvBitVec& chunk) override;
 
   // Counter back to 0, constant mode with the value applied at once.

@@ -23,8 +23,9 @@ class KrvGen {
   virtual uint32_t gen_Int() { return gen(); }
   virtual bool gen_Bool() { return gen() != 0; }
   virtual uint32_t get_Size() const { return impl->get_Size(); }
-  // The next value into a chunk wider than 32 bits (KrvBitVec::Generate):
-  // gen() zero-extended, unless the generator holds wider values itself.
+  // The next value into a chunk, for a generator whose size is over 32 bits
+  // (KrvBitVec::Generate): gen() zero-extended, unless the generator holds
+  // wider values itself. The chunk is as wide as the bits the draw fills.
   virtual void gen_Into(KrvBitVec& chunk);
   virtual void reset() {}
   virtual std::string get_Name() const { return impl->get_Name(); }

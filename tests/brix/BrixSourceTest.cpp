@@ -159,6 +159,41 @@ TEST_F(BrixSourceTest, WideConstantFillsEveryBitOfTheField) {
   EXPECT_EQ(field.GetUint64(), 0xFEDCBA9876ull);
 }
 
+namespace {
+
+// A generator that notes the width of each chunk it is handed.
+class ChunkProbe : public KrvGen {
+ public:
+  uint32_t gen() override { return 0x1A5; }
+  void gen_Into(KrvBitVec& chunk) override {
+    widths.push_back(chunk.GetSize());
+    chunk = 0x1A5u;
+  }
+  std::vector<uint32_t> widths;
+};
+
+}  // namespace
+
+// A source that says it is far wider than the field it fills hands its
+// generator a chunk of the field's width, not of its own.
+TEST_F(BrixSourceTest, AWideSourceHandsOnTheFieldsWidthOnly) {
+  for (uint32_t declared : {1u << 30, 0xFFFFFFFFu}) {
+    for (bool fill : {true, false}) {
+      SCOPED_TRACE(std::to_string(declared) + (fill ? " fill" : ""));
+      ChunkProbe probe;
+      BrixPacketDefElemGen source(probe);
+      // Declared after attaching: the source's own constant stays 32 bits.
+      probe.set_Size(declared);
+      source.set_Size(declared);
+      KrvBitVec field(0, 8);
+      field.Generate(source, fill);
+      EXPECT_EQ(probe.widths, std::vector<uint32_t>{8});
+      EXPECT_EQ(field.ToUint(), 0xA5u);
+      EXPECT_EQ(source.GetValue(), 0xA5u);
+    }
+  }
+}
+
 // The counter and the current value survive a switch to a generator and back.
 TEST_F(BrixSourceTest, GeneratorModeKeepsCounterAndTakesTheGeneratorsWidth) {
   BrixPacketDefElemGen s(32, 0);

@@ -294,6 +294,50 @@ TEST_F(CoverMergeTest, ThirtyTwoRunsOnTheMachinesCoresAccountForEveryHit) {
             << total * seed_Bins << " accounted for\n";
 }
 
+// Two runs that end together with 40,000 hits in each bin: the one that adds
+// them up at its end notes the cover once, as a note, and both pass. A third
+// run that counts on from the sum notes it in its own counting. Every bin
+// holds 65535, and the hits stay exact.
+TEST_F(CoverMergeTest, ACountThatStopsInTheSumIsNotedOnceByTheRunThatAddsIt) {
+  const std::string note_Tail =
+      " and stops there: a bin counts no higher, and its hits beyond 65535 are not counted\n"
+      "cover_Percent and cover_Efficiency of the cover are unaffected; other bins of this cover that reach 65535 "
+      "are not noted again in this run\n";
+  const std::string in_Sum =
+      "Note: cover seed_cov: the count of value 0 has reached 65535, as this run's hits "
+      "were added to the coverage database," +
+      note_Tail;
+  std::vector<pid_t> runs;
+  {
+    Barrier barrier;
+    for (int i = 0; i < 2; ++i)
+      runs.push_back(spawn([&, i] {
+        const Run_End end = seed_Run(40000, [&] { barrier.arrive(); });
+        std::ofstream("end" + std::to_string(i)) << without_Prefix(end.out);
+        if (end.failed) _exit(3);
+      }));
+    ASSERT_TRUE(barrier.release_After(2));
+  }
+  for (pid_t pid : runs) EXPECT_TRUE(ended_Well(pid));
+  const std::vector<std::string> ends = {read_File("end0"), read_File("end1")};
+  // The first to end had nothing to add to.
+  EXPECT_THAT(ends, testing::UnorderedElementsAre(HasSubstr(in_Sum), Not(HasSubstr("Note:"))));
+  for (const std::string& end : ends) EXPECT_EQ(end.find("Note:"), end.rfind("Note:")) << end;
+
+  ValueCover cov;
+  krv_Test_Bench = [&](int, char**) { cov.init("seed_cov", KrvEvent(), 0, seed_Bins - 1, true); };
+  sim().start();
+  testing::internal::CaptureStdout();
+  for (uint32_t b = 0; b < seed_Bins; ++b) cov.advance_Entry_Count(b, 1);
+  sim().finish();
+  const std::string third = without_Prefix(testing::internal::GetCapturedStdout());
+  EXPECT_THAT(third, HasSubstr("Note: cover seed_cov: the count of value 0 has reached 65535" + note_Tail));
+  EXPECT_EQ(third.find("Note:"), third.rfind("Note:")) << third;
+  EXPECT_EQ(KrvConfig::get_Error_Count(), 0u);
+  next_Run();
+  EXPECT_THAT(counts("seed_cov"), ElementsAre(65535, 65535, 65535, 65535, seed_Bins, 2 * 40000 * seed_Bins + 4));
+}
+
 TEST_F(CoverMergeTest, ARunKilledWhileHoldingTheLockHoldsUpNoRunAndLeavesTheDatabaseLoadable) {
   seed_Run(10);
   Barrier barrier;

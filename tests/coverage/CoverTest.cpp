@@ -12,6 +12,7 @@
 
 #include "FieldMapper.h"
 #include "KrvBasePacketGenerator.h"
+#include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvCoverCross.h"
 #include "KrvCoverCrossAuto.h"
@@ -505,6 +506,45 @@ TEST_F(CoverTest, CountersStopAtTheirLargestValue) {
   EXPECT_EQ(cov.get_Impl()->get_Hits(), 70001u);
   EXPECT_EQ(cov.get_Impl()->get_Covered(), 1u);
   EXPECT_EQ(cov.get_First_Value_That(false, 0, true), 1u);
+}
+
+// The note of a cover whose bin's counter reached 65535.
+std::string stop_Note(const std::string& cover, const std::string& bin, bool in_Sum = false) {
+  return "Note: cover " + cover + ": the count of " + bin + " has reached 65535" +
+         (in_Sum ? ", as this run's hits were added to the coverage database," : "") +
+         " and stops there: a bin counts no higher, and its hits beyond 65535 are not counted\n"
+         "cover_Percent and cover_Efficiency of the cover are unaffected; other bins of this cover that reach "
+         "65535 are not noted again in this run\n";
+}
+
+// A counter that reaches 65535 is said once per cover, naming its value or
+// point, as a note: no error is counted and nothing stops.
+TEST_F(CoverTest, ACounterThatStopsIsNotedOncePerCoverAndTheRunStillPasses) {
+  sim().start();
+  ValueCover single;
+  single.init("sat", KrvEvent(), 10, 13, false);
+  PointCover cross;
+  cross.init("sat_x", KrvEvent(), rg({{0, 3}, {5, 6}}), false);
+  testing::internal::CaptureStdout();
+  single.advance_Entry_Count(11, 65534);
+  const std::string short_Of_It = testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStdout();
+  single.advance_Entry_Count(11, 1);      // reaches 65535
+  single.advance_Entry_Count(11, 1);      // stays there
+  single.advance_Entry_Count(12, 70000);  // another bin of the same cover
+  cross.advance_Entry_Count(pt({2, 6}), 1);
+  cross.advance_Entry_Count(pt({2, 6}), 0xFFFFFFFFu);  // a count so large it would wrap
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(short_Of_It, "");
+  EXPECT_EQ(without_Prefix(console), stop_Note("sat", "value 11") + stop_Note("sat_x", "point (2, 6)"));
+  EXPECT_THAT(log(), HasSubstr(stop_Note("sat", "value 11")));
+  EXPECT_EQ(KrvConfig::get_Error_Count(), 0u);
+  EXPECT_FALSE(stopped());
+  EXPECT_EQ(single.is_Covered(11), 65535u);
+  EXPECT_EQ(single.is_Covered(12), 65535u);
+  EXPECT_EQ(cross.is_Covered(pt({2, 6})), 65535u);
+  EXPECT_EQ(single.get_Impl()->get_Hits(), 65536u + 70000u);
+  EXPECT_DOUBLE_EQ(single.cover_Percent(), 50.0);
 }
 
 // ---- misuse ----

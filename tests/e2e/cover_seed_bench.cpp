@@ -2,7 +2,8 @@
 // to the run's seed (from its Quorbel_Conf.txt), and a cover counts the values
 // it shows, in the coverage directory that all the seeds share ("../cover",
 // from the run's own directory). With the plusarg +cover_report the bench
-// adds no hits and prints the counts that the database holds.
+// adds no hits and prints the counts that the database holds; with
+// +cover_add=N it counts value 15 N times more at the start.
 //
 // When KRV_SEED_BARRIER names a directory and a number of runs ("dir:8"), each
 // run, once its database is open, marks itself there and waits (up to 20 s)
@@ -38,7 +39,7 @@ class CountCover : public KrvCoverSingle {
 
 class SeedBench : public KrvBase {
  public:
-  void Init(bool report) {
+  void Init(bool report, uint32_t add) {
     clk.Init("counter_tb.clk");
     rst.Init("counter_tb.rst");
     en.Init("counter_tb.en");
@@ -49,6 +50,7 @@ class SeedBench : public KrvBase {
       return;
     }
     cover.init("count", count, 0, count_Max, true);
+    if (add) cover.advance_Entry_Count(count_Max, add);
     const char* barrier = std::getenv("KRV_SEED_BARRIER");
     if (barrier && *barrier) wait_For_All(barrier);
     StartThread(this, &SeedBench::drive, "driver");
@@ -108,11 +110,19 @@ bool has_Arg(int argc, char** argv, const char* arg) {
   return false;
 }
 
+// The number after a plusarg "+name=", 0 when none is given.
+uint32_t arg_Number(int argc, char** argv, const std::string& prefix) {
+  for (int i = 0; i < argc && argv && argv[i]; ++i)
+    if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0)
+      return static_cast<uint32_t>(std::strtoul(argv[i] + prefix.size(), nullptr, 10));
+  return 0;
+}
+
 }  // namespace
 
 void krv_Main(int argc, char** argv) {
   // Relative to the run's directory: every seed's run shares one database.
   KrvConfig::set_Output_Dir("../cover");
   static SeedBench bench;  // lives for the run
-  bench.Init(has_Arg(argc, argv, "+cover_report"));
+  bench.Init(has_Arg(argc, argv, "+cover_report"), arg_Number(argc, argv, "+cover_add="));
 }

@@ -594,4 +594,45 @@ TEST_F(GenTest, BitVectorTakesOneValueOrFillsInChunksOfTheGeneratorWidth) {
   EXPECT_EQ(whole.ToUint(), 5u);
 }
 
+// A generator that notes the width of each chunk it is handed.
+class ChunkProbe : public KrvGen {
+ public:
+  uint32_t gen() override { return 0x1A5; }
+  void gen_Into(KrvBitVec& chunk) override {
+    widths.push_back(chunk.GetSize());
+    chunk = 0x1A5u;
+  }
+  std::vector<uint32_t> widths;
+};
+
+// A draw costs what it fills: however wide the generator says it is, the
+// chunk it is handed is no wider than the bits it fills.
+TEST_F(GenTest, AWideGeneratorIsHandedOnlyTheBitsItFills) {
+  struct Case {
+    uint32_t declared;
+    uint32_t field;
+    bool fill;
+    std::vector<uint32_t> handed;
+    uint64_t value;
+  };
+  const Case cases[] = {
+      {1u << 30, 8, true, {8}, 0xA5},
+      {1u << 30, 8, false, {8}, 0xA5},
+      {0xFFFFFFFFu, 8, true, {8}, 0xA5},
+      {0xFFFFFFFFu, 8, false, {8}, 0xA5},
+      {0xFFFFFFFFu, 40, false, {40}, 0x1A5},
+      // A whole chunk of 40 bits, then the 24 bits left.
+      {40, 64, true, {40, 24}, 0x1A5ull | 0x1A5ull << 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.declared) + " into " + std::to_string(c.field) + (c.fill ? " fill" : ""));
+    ChunkProbe probe;
+    probe.set_Size(c.declared);
+    KrvBitVec field(0, c.field);
+    field.Generate(probe, c.fill);
+    EXPECT_EQ(probe.widths, c.handed);
+    EXPECT_EQ(field.GetUint64(), c.value);
+  }
+}
+
 }  // namespace

@@ -85,6 +85,7 @@ const KrvMsgKind kinds[] = {
     {S::error, false, false, "", C::simulator},                                    // value_Dump_Full
     {S::warning, false, false, "", C::console_And_Log},                            // cover_Value_Names
     {S::warning, false, false, "", C::console_And_Log},                            // cover_Field_Overflow
+    {S::note, false, false, "", C::console_And_Log},                               // cover_Count_Stopped
     {S::warning, false, false, "", C::console_And_Log},                            // cover_Snapshot_List
     {S::warning, false, false, "", C::console_And_Log},                            // cover_Lock_Held
     {S::warning, false, false, "", C::console_And_Log},                            // cover_Pool_Relisted

@@ -99,6 +99,7 @@ enum class KrvMsg : uint8_t {
   value_Dump_Full,
   cover_Value_Names,
   cover_Field_Overflow,
+  cover_Count_Stopped,
   cover_Snapshot_List,
   cover_Lock_Held,
   cover_Pool_Relisted,

@@ -9,6 +9,7 @@
 #include "KrvCoverGlobals.h"
 #include "KrvErrorBlock.h"
 #include "KrvMappedPool.h"
+#include "krv_Cover.h"
 
 namespace {
 
@@ -138,11 +139,18 @@ void KrvCoverMerge::merge_Record(KrvCoverDb& db, const KrvCoverDbEntry& own, con
   const uint32_t bins = db.get_Field(&own, KrvCoverDb::field_Bins);
   uint16_t* c = db.get_Counters(&own);
   uint32_t covered = 0;
+  // The first bin that this run's hits take to 65535 or past it.
+  uint32_t stopped = krv_Cover::none;
   for (uint32_t b = 0; c && b < bins; ++b) {
-    const int64_t v = int64_t(c[b]) + counter_Of(newest, theirs, b) - (from ? counter_Of(base, *from, b) : 0);
+    const int64_t sum = counter_Of(newest, theirs, b);
+    const int64_t v = int64_t(c[b]) + sum - (from ? counter_Of(base, *from, b) : 0);
     c[b] = static_cast<uint16_t>(clamp(v, 0xFFFF));
     covered += c[b] != 0;
+    if (v >= 0xFFFF && v > sum && stopped == krv_Cover::none) stopped = b;
   }
+  // Only a cover of this run counts in its pool: without one, the run added nothing.
+  if (stopped != krv_Cover::none)
+    if (krv_Cover* cover = krv_Cover::find(name)) cover->note_Count_Stopped(stopped, true);
   const uint64_t hits_At = 4 * KrvCoverDb::field_Hits;
   const int64_t hits = int64_t(db.get_Field(&own, KrvCoverDb::field_Hits)) +
                        newest.read_U32(fields_Of(newest, theirs) + hits_At) -

@@ -3,7 +3,8 @@
 // newest snapshot is another run's, the run adds to its own pool what the
 // runs that ended meanwhile added: per record of the same name and shape,
 // counters and hits become this run's + the newest's - the base's (kept
-// within their ranges), covered is counted again from the counters; records
+// within their ranges: a counter that this run's hits take to 65535 is noted
+// by its cover), covered is counted again from the counters; records
 // that only the newest snapshot holds are copied in after this run's own.
 #ifndef KRV_COVER_MERGE_H
 #define KRV_COVER_MERGE_H

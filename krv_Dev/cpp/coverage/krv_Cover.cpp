@@ -120,6 +120,7 @@ bool krv_Cover::open(const KrvEvent& sample_Event, uint64_t bin_Count, const Krv
   entry = e;
   bins = n;
   covered = hits = 0;
+  stop_Noted = false;
   initialised = true;
   sample = sample_Event;
   if (krv_Cb* source = sample.get_Cb()) {
@@ -192,8 +193,41 @@ void krv_Cover::count(uint32_t bin, uint32_t n) {
   const bool first_Hit = c[bin] == 0;
   if (first_Hit) ++covered;
   hits = hits > 0xFFFFFFFFu - n ? 0xFFFFFFFFu : hits + n;
-  c[bin] = static_cast<uint16_t>(std::min<uint32_t>(0xFFFFu, c[bin] + n));
+  c[bin] = static_cast<uint16_t>(std::min<uint64_t>(0xFFFFu, uint64_t{c[bin]} + n));
+  if (c[bin] == 0xFFFFu && !stop_Noted) note_Count_Stopped(bin, false);
   on_Count(bin, n, first_Hit);
+}
+
+namespace {
+
+// What a bin stands for: a value of a single cover, a point of a cross
+// cover (item 0 varies fastest), from the record's ranges.
+std::string bin_Text(const KrvFastList<KrvRange>& ranges, uint32_t bin) {
+  if (ranges.getSize() == 1) return "value " + int_To_Str(uint64_t{ranges[0].from} + bin);
+  if (ranges.getSize() == 0) return "bin " + int_To_Str(bin);
+  std::string text = "point (";
+  uint64_t rest = bin;
+  for (int i = 0; i < ranges.getSize(); ++i) {
+    const uint64_t size = uint64_t{ranges[i].to} - ranges[i].from + 1;
+    text += (i ? ", " : "") + int_To_Str(ranges[i].from + rest % size);
+    rest /= size;
+  }
+  return text + ")";
+}
+
+}  // namespace
+
+void krv_Cover::note_Count_Stopped(uint32_t bin, bool in_Sum) {
+  if (stop_Noted) return;
+  stop_Noted = true;
+  KrvFastList<KrvRange> ranges;
+  if (KrvCoverDb* db = krv_Cover_State().db; db && entry) db->read_Ranges(entry, ranges);
+  const std::string where = in_Sum ? ", as this run's hits were added to the coverage database," : "";
+  krv_Report(KrvMsg::cover_Count_Stopped,
+             {"Note: cover " + name + ": the count of " + bin_Text(ranges, bin) + " has reached 65535" + where +
+                  " and stops there: a bin counts no higher, and its hits beyond 65535 are not counted",
+              "cover_Percent and cover_Efficiency of the cover are unaffected; other bins of this cover that "
+              "reach 65535 are not noted again in this run"});
 }
 
 uint32_t krv_Cover::first_Bin(bool not_Hit, uint32_t bin, bool forward) const {
@@ -275,7 +309,7 @@ void krv_Cover::release(krv_Cover* cover) {
 }
 
 void krv_Cover::orphan() {
-  initialised = loaded = registered = false;
+  initialised = loaded = registered = stop_Noted = false;
   entry = nullptr;
   monitor = nullptr;  // the waits go with the scheduler
   bins = covered = hits = level = 0;

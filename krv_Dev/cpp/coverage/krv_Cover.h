@@ -101,6 +101,10 @@ class krv_Cover : public KrvBase {
   // The counters in the database pool; fetched anew on each use because the
   // pool's mapping moves when it grows. Null when not initialised.
   uint16_t* counters() const;
+  // A bin's counter is at 65535 and counts no more: a note, once per cover a
+  // run, naming the bin. in_Sum: it got there as the run's hits were added
+  // to the database's sum at the end of the run.
+  void note_Count_Stopped(uint32_t bin, bool in_Sum);
 
  protected:
   // Method "init", the name stored; false after a report for a second init.
@@ -111,7 +115,8 @@ class krv_Cover : public KrvBase {
   // Reports "cover isn't init yet" unless initialised.
   bool check_Init();
   void out_Of_Range(const std::string& message);
-  // Counts the bin n times; a counter stays at 65535 once there.
+  // Counts the bin n times; a counter stays at 65535 once there, and the
+  // first to get there is noted (note_Count_Stopped).
   void count(uint32_t bin, uint32_t n);
   virtual void on_Count(uint32_t /*bin*/, uint32_t /*n*/, bool /*first_Hit*/) {}
   virtual void orphan();
@@ -142,6 +147,7 @@ class krv_Cover : public KrvBase {
   KrvFastList<KrvFieldValNames> value_Names;
   bool attached = true;     // the handle exists
   bool registered = false;  // in the cover-name map
+  bool stop_Noted = false;  // a bin of this run reached 65535 and was said
 };
 
 #endif
