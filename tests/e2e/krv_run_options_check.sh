@@ -3,7 +3,8 @@
 # compile at krv-run's default level and runs with -g2012 and the iverilog
 # options it needs, given apart from their values and attached to them; a
 # define whose value holds shell syntax reaches the design as written; a bad
-# command line is refused with status 2.
+# command line (-o anywhere among the options or the files) is refused with
+# status 2.
 #   krv_run_options_check.sh <krv-run> <bench module> <hdl dir> <lookup hdl dir> <work dir> [preload lib]
 set -uo pipefail
 run=$1 bench=$2 hdl=$3 stub=$4/krv.v work=$5 preload=${6:-}
@@ -46,8 +47,11 @@ passes
 [ -e "$work/touched" ] && { case=shell; fail "a define's value was run by a shell"; }
 
 # Refused before anything runs: status 2, the reason on standard error.
-for c in "no_output|-o x.vvp|-o is krv-run's own" "unknown|--gen 2012|unknown option --gen" \
-         "no_value|-I|iverilog option -I needs a value"; do
+# -o among the files too, and run together with iverilog's flags: iverilog takes it anywhere.
+for c in "no_output|-o x.vvp|-o is krv-run's own" "no_output_attached|-ox.vvp|-o is krv-run's own" \
+         "no_output_flags|-vo x.vvp|-o is krv-run's own" "no_output_files|-- $hdl/sv_tb.v -o x.vvp|-o is krv-run's own" \
+         "no_output_files_attached|-- $hdl/sv_tb.v -ox.vvp|-o is krv-run's own" \
+         "unknown|--gen 2012|unknown option --gen" "no_value|-I|iverilog option -I needs a value"; do
   IFS='|' read -r case opts why <<<"$c"
   console=$work/$case.txt
   # shellcheck disable=SC2086
