@@ -174,9 +174,9 @@ TEST_F(CoverFilesTest, AFailedWriteOfTheIndexOrTheListIsReportedOnce) {
     std::string list_Names;  // written before the run: a long list
     std::string message;
   } cases[] = {
-      {"index", 20, "", "Error ***: can't write the coverage index %krv.dgn, code 27"},
+      {"index", 20, "", "Error ***: can't write the coverage index %krv.dgn, File too large"},
       {"list", 50, "Test1\nTest2\nTest3\nTest4\nTest5\nTest6\n",
-       "Error ***: can't write the coverage snapshot list %snapshot, code 27"},
+       "Error ***: can't write the coverage snapshot list %snapshot, File too large"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -313,7 +313,7 @@ TEST_F(CoverFilesTest, ACopyOfTheNewestPoolThatFailsHalfWayLeavesAnEmptyPoolThat
       },
       1500);
   EXPECT_THAT(out, HasSubstr("Error ***: can't copy the coverage snapshot " + first + " to Test"));
-  EXPECT_THAT(out, HasSubstr(", code 27; the coverage database will not be saved"));
+  EXPECT_THAT(out, HasSubstr(", File too large; the coverage database will not be saved"));
   EXPECT_THAT(out, HasSubstr("entries 0 size 1024\n"));  // nothing of the part copied is used
   EXPECT_THAT(out, HasSubstr("Error ***: the coverage database of this run is not saved"));
   EXPECT_EQ(list(), first + "\n");
@@ -356,7 +356,7 @@ TEST_F(CoverFilesTest, ARunWhoseListingFailsSaysSoFailsAndChangesNothing) {
       },
       50);
   EXPECT_THAT(out, HasSubstr("Error ***: can't write the coverage snapshot list " + abs("snapshot") +
-                             ", code 27; the coverage database of this run is not saved"));
+                             ", File too large; the coverage database of this run is not saved"));
   // The size limit also stops the log's writes, which is an error of its own.
   const bool log_Lost = out.find("can't write the log") != std::string::npos;
   EXPECT_THAT(out, HasSubstr(log_Lost ? "errors 2\n" : "errors 1\n"));
@@ -603,9 +603,13 @@ TEST_F(DumpFilesTest, AFullDeviceIsReportedAndAFifoWithoutReaderDoesNotHang) {
   } cases[] = {
       // Only a regular file takes the dump: a device is refused at the open.
       {"full device", [] { fs::create_symlink("/dev/full", "krv_Cover.txt"); },
-       "[tf_error $krv_Cover: could not open krv_Cover.txt for writing, no value will be dumped ]"},
+       "[tf_error $krv_Cover: could not open krv_Cover.txt for writing: it is not a regular file, no value will "
+       "be "
+       "dumped ]"},
       {"FIFO", [] { mkfifo("krv_Cover.txt", 0644); },
-       "[tf_error $krv_Cover: could not open krv_Cover.txt for writing, no value will be dumped ]"},
+       "[tf_error $krv_Cover: could not open krv_Cover.txt for writing: it is not a regular file, no value will "
+       "be "
+       "dumped ]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

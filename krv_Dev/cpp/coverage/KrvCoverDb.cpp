@@ -515,9 +515,10 @@ void KrvCoverDb::close() {
 bool KrvCoverDb::commit(KrvCoverSnapshots* snapshots) {
   const std::string own_Name = pool->get_Name();
   if (!pool->sync()) {
-    if (krv_Cover_Folder_Error(krv_Cover_Work_Dir(), errno)) return false;
-    krv_Cover_Error("Error ***: can't write the coverage pool " + pool->get_Path() + " to disk, code " +
-                    std::to_string(errno) + not_Saved_Text);
+    const int code = errno;
+    if (krv_Cover_Folder_Error(krv_Cover_Work_Dir(), code)) return false;
+    krv_Cover_Error("Error ***: can't write the coverage pool " + pool->get_Path() + " to disk, " +
+                    std::strerror(code) + not_Saved_Text);
     return false;
   }
   KrvCoverCommit commit(index_Path, snapshots->get_List_Path());
