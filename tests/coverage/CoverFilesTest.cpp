@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "FieldMapper.h"
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvCoverDb.h"
@@ -296,6 +297,68 @@ TEST_F(CoverFilesTest, AFolderThatCannotBeWrittenIsOneErrorAndTheRunCountsOn) {
     EXPECT_THAT(files_After, testing::UnorderedElementsAreArray(files_Before));
     EXPECT_EQ(bytes_Of(work_Dir + "/snapshot"), list_Before);
   }
+}
+
+// A coverage folder that cannot be made: a regular file in its path or in
+// its place, or a parent without write permission (as another user when
+// root). The same one error as a read-only folder, with the system's reason,
+// where each open used to add its own error and the cover refused its record
+// and stopped the run; the covers count in memory and nothing is made.
+TEST_F(CoverFilesTest, AFolderThatCannotBeMadeIsOneErrorAndTheRunCountsOn) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool other_User;
+    const char* reason;
+  } cases[] = {
+      {"parent a regular file", [] { std::ofstream("parent") << "x"; }, false, "Not a directory"},
+      {"the folder's name a regular file",
+       [] {
+         fs::create_directory("parent");
+         std::ofstream("parent/krv_Cover_Work") << "x";
+       },
+       false, "Not a directory"},
+      {"parent without write permission",
+       [] {
+         fs::create_directory("parent");
+         fs::permissions("parent", fs::perms::owner_write, fs::perm_options::remove);
+       },
+       true, "Permission denied"},
+  };
+  const auto writable = [] {
+    std::error_code none;
+    fs::permissions("parent", fs::perms::owner_all, fs::perm_options::add, none);
+  };
+  chmod(".", 0777);  // the other user reaches the folder and writes the log
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writable();
+    fs::remove_all("parent");
+    c.make();
+    next_Run();
+    std::ofstream("krv.log").close();
+    chmod("krv.log", 0666);
+    const std::string parent = fs::absolute("parent").string();
+    const std::string out = in_Child([&] {
+      if (c.other_User && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        std::cout << "[no other user]\n";
+      KrvConfig::set_Output_Dir(parent);
+      KrvCoverDbEntry* a = db()->add_Record(0, "a", 2, one_Range(1), {});
+      std::cout << "record " << (a && db()->get_Counters(a) ? "made" : "refused") << "\n";
+      FieldMapper::get_Shared()->set_Value_Name("S", 0, 1, "one");
+      krv_Cover_Checkpoint();  // restart
+      krv_Cover_Checkpoint();  // finish
+      std::cout << "counted " << KrvConfig::get_Error_Count() << "\n";
+    });
+    EXPECT_THAT(out, HasSubstr("Error ***: can't write in the coverage folder " + parent +
+                               "/krv_Cover_Work: " + c.reason + "; the coverage of this run is not saved\n"));
+    EXPECT_EQ(count_Of(out, "rror"), 1u) << out;
+    EXPECT_THAT(out, HasSubstr("record made\n"));
+    EXPECT_THAT(out, HasSubstr("counted 1\n"));
+    EXPECT_THAT(out, Not(HasSubstr("[")));
+    EXPECT_FALSE(fs::is_directory(parent + "/krv_Cover_Work"));
+  }
+  writable();
 }
 
 TEST_F(CoverFilesTest, ACopyOfTheNewestPoolThatFailsHalfWayLeavesAnEmptyPoolThatIsNotSaved) {

@@ -82,7 +82,9 @@ KrvCoverDb* KrvCoverDb::get_Instance() {
 
 KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
   const std::string dir = krv_Cover_Work_Dir();
-  if (!make_Dir_Path(dir)) krv_Cover_Folder_Error(dir, errno);
+  // A folder that cannot be made (a file in its path, no permission) is
+  // one error; the run goes on counting in memory.
+  if (!make_Dir_Path(dir)) krv_Cover_Folder_Unmade(dir, errno);
   index_Path = krv_Cover_File_Path("krv.dgn");
   // No run ends meanwhile: the newest snapshot and the index are read as the
   // pair its run wrote, and a relisting loses no name.
