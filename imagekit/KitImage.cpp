@@ -62,14 +62,17 @@ bool KitImage::Fail(const std::string& text) {
 bool KitImage::Load(const std::string& file, uint32_t type) {
   m_OverLimit = false;
   FilePtr f(std::fopen(file.c_str(), "rb"));
-  if (!f) return Fail("cannot open " + file + " for reading");
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) return Fail("cannot read " + file);
+  if (!f) return Fail("cannot open " + file + " for reading: " + std::strerror(errno));
+  const auto unread = [&] { return Fail("cannot read " + file + ": " + std::strerror(errno)); };
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) return unread();
   long size = std::ftell(f.get());
-  if (size < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) return Fail("cannot read " + file);
+  if (size < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) return unread();
   if (size > kMaxFileBytes) return Fail(file + " is too large: picture files of up to 1 GiB are read");
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
-    return Fail("cannot read " + file);
+    // A file that shrank meanwhile ends early without an error of its own.
+    if (!std::ferror(f.get())) errno = EIO;
+    return unread();
   }
   if (!Decode(bytes.data(), bytes.size(), type)) return Fail(file + ": " + m_Error);
   return true;

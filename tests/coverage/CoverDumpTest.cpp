@@ -219,7 +219,8 @@ TEST_F(CoverDumpTest, AnEarlierFileIsReplacedAndOneThatCannotBeOpenedIsReported)
   void* u = cover({"tb.flag"});
   compile();
   EXPECT_THAT(errors(),
-              ElementsAre("$krv_Cover: could not open krv_Cover.txt for writing, no value will be dumped \n"));
+              ElementsAre("$krv_Cover: could not open krv_Cover.txt for writing: it is not a regular file, no "
+                          "value will be dumped \n"));
   call(t);
   call(u);
   EXPECT_TRUE(std::filesystem::is_directory("krv_Cover.txt"));

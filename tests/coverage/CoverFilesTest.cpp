@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "FieldMapper.h"
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvCoverDb.h"
@@ -174,9 +175,9 @@ TEST_F(CoverFilesTest, AFailedWriteOfTheIndexOrTheListIsReportedOnce) {
     std::string list_Names;  // written before the run: a long list
     std::string message;
   } cases[] = {
-      {"index", 20, "", "Error ***: can't write the coverage index %krv.dgn, code 27"},
+      {"index", 20, "", "Error ***: can't write the coverage index %krv.dgn, File too large"},
       {"list", 50, "Test1\nTest2\nTest3\nTest4\nTest5\nTest6\n",
-       "Error ***: can't write the coverage snapshot list %snapshot, code 27"},
+       "Error ***: can't write the coverage snapshot list %snapshot, File too large"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -298,6 +299,68 @@ TEST_F(CoverFilesTest, AFolderThatCannotBeWrittenIsOneErrorAndTheRunCountsOn) {
   }
 }
 
+// A coverage folder that cannot be made: a regular file in its path or in
+// its place, or a parent without write permission (as another user when
+// root). The same one error as a read-only folder, with the system's reason,
+// where each open used to add its own error and the cover refused its record
+// and stopped the run; the covers count in memory and nothing is made.
+TEST_F(CoverFilesTest, AFolderThatCannotBeMadeIsOneErrorAndTheRunCountsOn) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool other_User;
+    const char* reason;
+  } cases[] = {
+      {"parent a regular file", [] { std::ofstream("parent") << "x"; }, false, "Not a directory"},
+      {"the folder's name a regular file",
+       [] {
+         fs::create_directory("parent");
+         std::ofstream("parent/krv_Cover_Work") << "x";
+       },
+       false, "Not a directory"},
+      {"parent without write permission",
+       [] {
+         fs::create_directory("parent");
+         fs::permissions("parent", fs::perms::owner_write, fs::perm_options::remove);
+       },
+       true, "Permission denied"},
+  };
+  const auto writable = [] {
+    std::error_code none;
+    fs::permissions("parent", fs::perms::owner_all, fs::perm_options::add, none);
+  };
+  chmod(".", 0777);  // the other user reaches the folder and writes the log
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writable();
+    fs::remove_all("parent");
+    c.make();
+    next_Run();
+    std::ofstream("krv.log").close();
+    chmod("krv.log", 0666);
+    const std::string parent = fs::absolute("parent").string();
+    const std::string out = in_Child([&] {
+      if (c.other_User && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        std::cout << "[no other user]\n";
+      KrvConfig::set_Output_Dir(parent);
+      KrvCoverDbEntry* a = db()->add_Record(0, "a", 2, one_Range(1), {});
+      std::cout << "record " << (a && db()->get_Counters(a) ? "made" : "refused") << "\n";
+      FieldMapper::get_Shared()->set_Value_Name("S", 0, 1, "one");
+      krv_Cover_Checkpoint();  // restart
+      krv_Cover_Checkpoint();  // finish
+      std::cout << "counted " << KrvConfig::get_Error_Count() << "\n";
+    });
+    EXPECT_THAT(out, HasSubstr("Error ***: can't write in the coverage folder " + parent +
+                               "/krv_Cover_Work: " + c.reason + "; the coverage of this run is not saved\n"));
+    EXPECT_EQ(count_Of(out, "rror"), 1u) << out;
+    EXPECT_THAT(out, HasSubstr("record made\n"));
+    EXPECT_THAT(out, HasSubstr("counted 1\n"));
+    EXPECT_THAT(out, Not(HasSubstr("[")));
+    EXPECT_FALSE(fs::is_directory(parent + "/krv_Cover_Work"));
+  }
+  writable();
+}
+
 TEST_F(CoverFilesTest, ACopyOfTheNewestPoolThatFailsHalfWayLeavesAnEmptyPoolThatIsNotSaved) {
   db()->add_Record(0, "big", 600, one_Range(599), {});  // a pool of 2264 bytes
   const std::string first = pool_Name();
@@ -313,7 +376,7 @@ TEST_F(CoverFilesTest, ACopyOfTheNewestPoolThatFailsHalfWayLeavesAnEmptyPoolThat
       },
       1500);
   EXPECT_THAT(out, HasSubstr("Error ***: can't copy the coverage snapshot " + first + " to Test"));
-  EXPECT_THAT(out, HasSubstr(", code 27; the coverage database will not be saved"));
+  EXPECT_THAT(out, HasSubstr(", File too large; the coverage database will not be saved"));
   EXPECT_THAT(out, HasSubstr("entries 0 size 1024\n"));  // nothing of the part copied is used
   EXPECT_THAT(out, HasSubstr("Error ***: the coverage database of this run is not saved"));
   EXPECT_EQ(list(), first + "\n");
@@ -356,7 +419,7 @@ TEST_F(CoverFilesTest, ARunWhoseListingFailsSaysSoFailsAndChangesNothing) {
       },
       50);
   EXPECT_THAT(out, HasSubstr("Error ***: can't write the coverage snapshot list " + abs("snapshot") +
-                             ", code 27; the coverage database of this run is not saved"));
+                             ", File too large; the coverage database of this run is not saved"));
   // The size limit also stops the log's writes, which is an error of its own.
   const bool log_Lost = out.find("can't write the log") != std::string::npos;
   EXPECT_THAT(out, HasSubstr(log_Lost ? "errors 2\n" : "errors 1\n"));
@@ -603,9 +666,13 @@ TEST_F(DumpFilesTest, AFullDeviceIsReportedAndAFifoWithoutReaderDoesNotHang) {
   } cases[] = {
       // Only a regular file takes the dump: a device is refused at the open.
       {"full device", [] { fs::create_symlink("/dev/full", "krv_Cover.txt"); },
-       "[tf_error $krv_Cover: could not open krv_Cover.txt for writing, no value will be dumped ]"},
+       "[tf_error $krv_Cover: could not open krv_Cover.txt for writing: it is not a regular file, no value will "
+       "be "
+       "dumped ]"},
       {"FIFO", [] { mkfifo("krv_Cover.txt", 0644); },
-       "[tf_error $krv_Cover: could not open krv_Cover.txt for writing, no value will be dumped ]"},
+       "[tf_error $krv_Cover: could not open krv_Cover.txt for writing: it is not a regular file, no value will "
+       "be "
+       "dumped ]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,7 +6,12 @@
 #     it pass and keep every count but those of the damaged pool's own run;
 #   - the coverage folder read-only (a read-only bind mount when this user may
 #     mount, else no write permission when not root): the run goes to its
-#     end, fails, and says so in one line with the system's reason.
+#     end, fails, and says so in one line with the system's reason;
+#   - the coverage folder that cannot be made (a regular file as its parent or
+#     in its place; when not root, a parent without write permission): the
+#     same one line with the system's reason, and the run goes to its end and
+#     fails, where each file of the database used to add an error of its own
+#     and the cover's refused record stopped the run at time 0.
 #   cover_damage_check.sh <krv-run> <bench module> <hdl dir> <work dir> [preload lib]
 set -uo pipefail
 run=$(realpath -m "$1") bench=$(realpath -m "$2") hdl=$(realpath -m "$3") work=$(realpath -m "$4") preload=${5:-}
@@ -35,6 +40,29 @@ seed_run() {
 newest() { grep -v '^[[:space:]]*$' "$db/snapshot" | tail -n 1; }
 # The console's lines that tell of a problem, krv-run's verdict left out.
 problems() { grep -v '^krv-run: ' "$work/run/$1/console.txt" | grep -i 'error\|warning'; }
+
+# One run where the coverage folder cannot be made, for the reason $2.
+unmade_run() {
+  local name=$1 reason=$2 status
+  seed_run "$name" 6
+  status=$?
+  [ $status -eq 1 ] || fail "$name: the run exited with $status, not 1"
+  [ "$(problems "$name")" == "KRV: Error ***: can't write in the coverage folder $shown: $reason; the coverage of this run is not saved" ] ||
+    fail "$name: the run did not say so in one line"
+  grep -qx 'Stop simulation at simulation time 1000' "$work/run/$name/console.txt" ||
+    fail "$name: the run did not run to its end"
+  [ ! -d "$db" ] || fail "$name: the folder was made"
+}
+rm -rf "$work" && mkdir -p "$work/run"
+echo 'not a folder' >"$work/run/cover"
+unmade_run parent_file "Not a directory"
+rm "$work/run/cover" && mkdir "$work/run/cover" && echo 'not a folder' >"$db"
+unmade_run folder_file "Not a directory"
+if [ "$(id -u)" -ne 0 ]; then
+  rm -rf "$work/run/cover" && mkdir "$work/run/cover" && chmod a-w "$work/run/cover"
+  unmade_run parent_read_only "Permission denied"
+  chmod u+w "$work/run/cover"
+fi
 
 for damage in cut garbage; do
   rm -rf "$work" && mkdir -p "$work"

@@ -65,7 +65,7 @@ printf 'START:\nSTOP:\n' >"$dir/entries.txt"
 exec 3<>"$dir/parse_Report.txt"
 run_case report_fifo report
 exec 3>&-
-expect 'KRV: Failed to open file .//parse_Report.txt'
+expect 'KRV: Failed to open file .//parse_Report.txt: it is not a regular file'
 expect 'KRV: Finished reading file entries.txt successfully'
 expect 'KRV: fault bench: started'
 [ "$(grep -v '^krv-run: ' "$console" | grep -c 'Failed to open file')" -eq 1 ] || fail "not reported once"

@@ -11,6 +11,7 @@ run=$1 bench=$2 hdl=$3 work=$4 preload=${5:-}
 fail() { echo "FAIL [$case]: $*"; echo "--- console"; cat "$console"; exit 1; }
 
 # case | +fault= | entries.txt (printf format) | Quorbel_Conf.txt | status | the verdict after "vvp status N: "
+# (<dir>: the run's directory, where a relative name is looked for)
 cases=(
   "throw|throw|START:\nSTOP:\n||1|an exception ended the bench code: fault bench: no design to test"
   "bench_error|error|START:\nSTOP:\n||1|fault bench: the design gave no answer"
@@ -19,7 +20,7 @@ cases=(
   "unknown_key|report|START:\nWIDTH: 8\nSTOP:\n||1|entries.txt:2: Unrecognize current line, there is no entry with this key"
   "few_fields|report|START:\nNUMBER: WIDTH\nSTOP:\n||1|entries.txt:2: Parsing Error: Invalid Format - too few fields at the current line."
   "included|report|INCLUDE: \"inc.txt\"\nSTART:\nNUMBER: WIDTH 8\nSTOP:\n||1|inc.txt:2: Field number 1 should be ext_Bool but it is not"
-  "no_entries|report|||1|Failed to open file entries.txt"
+  "no_entries|report|||1|Failed to open file entries.txt: No such file or directory (looked for in <dir>)"
   "options|report|START:\nSTOP:\n|seed_Value = 7\nsed_Type = user_Seed\n|1|Quorbel_Conf.txt:2: entry name \"sed_Type\" is not valid it must be from one if following list"
   "no_banner|unbound|START:\nSTOP:\n||1|Signal Not initial stop simulation"
   "crash|crash|START:\nSTOP:\n||139|killed by signal 11 (SIGSEGV)"
@@ -31,6 +32,7 @@ for c in "${cases[@]}"; do
   [ "$case" = no_entries ] || printf "$entries" >"$dir/entries.txt"
   [ -z "$options" ] || printf "$options" >"$dir/Quorbel_Conf.txt"
   [ "$case" = included ] && printf 'START:\nBOOL: READY maybe\nSTOP:\n' >"$dir/inc.txt"
+  verdict=${verdict//<dir>/$(cd "$dir" && pwd -P)}
   args=(--bench "$bench" --workdir "$dir")
   [ -n "$preload" ] && args+=(--preload "$preload")
   timeout 60 "$run" "${args[@]}" -- "$hdl/lookup_tb.v" "$hdl/krv.v" -- "+fault=$fault" >"$console" 2>&1

@@ -1,12 +1,18 @@
 // The entry-file reader and the field step: line rules, includes, the parse
 // report, every bad line kind with its error block, and field conversion.
 #include <gmock/gmock.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
+#include <functional>
 
 #include "EntryTestSupport.h"
+#include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvUtil.h"
 #include "ext_Entry.h"
@@ -17,6 +23,9 @@ using testing::HasSubstr;
 using testing::Not;
 
 namespace {
+
+// The simulation's working directory, where relative names are looked for.
+std::string here() { return std::filesystem::current_path().string(); }
 
 const std::string number_Usage = "NUMBER:  entry_Name value\nvalue could be in format hex or dec\n";
 
@@ -54,7 +63,8 @@ TEST_F(EntryTest, EachBadLineKindGivesItsBlockAndTheReadFails) {
       {"double written abc", "START:\nDOUBLE: D abc\n", field_Block(1, "ext_Double", "DOUBLE: D abc", 2)},
       {"numeral naming no number", "START:\nNUMBER: N RATE\n", field_Block(1, "ext_Numeral", "NUMBER: N RATE", 2)},
       {"included file missing", "INCLUDE: \"none.txt\"\n",
-       manager_Block("Failed to open file none.txt", "none.txt", 1, "INCLUDE: \"none.txt\"")},
+       manager_Block("Failed to open file none.txt: No such file or directory (looked for in <here>)", "none.txt",
+                     1, "INCLUDE: \"none.txt\"")},
       {"quote never closed", "START:\nSTR: S \"hello world\n",
        manager_Block("A quoted text has no closing double quote", "entries.txt", 2, "STR: S \"hello world")},
       {"quote and one letter", "START:\nNUMBER: A 1\nSTR: S \"a\n",
@@ -67,16 +77,34 @@ TEST_F(EntryTest, EachBadLineKindGivesItsBlockAndTheReadFails) {
     TearDown();
     SetUp();
     EXPECT_FALSE(read(c.text));
-    EXPECT_THAT(log(), HasSubstr(c.block));
+    EXPECT_THAT(log(), HasSubstr(replace_All(c.block, "<here>", here())));
     EXPECT_TRUE(krv_Core().stop_Requested);
   }
 }
 
+// The reason, and for a relative name the directory it was looked for in:
+// the simulation's working directory, which a bench's author may not expect.
 TEST_F(EntryTest, MissingFileIsReportedAndNothingIsRead) {
   EXPECT_FALSE(Read_Ext_File("nope.txt"));
-  EXPECT_THAT(log(), HasSubstr(manager_Block("Failed to open file nope.txt", "nope.txt", 1, "") +
-                               "start read file nope.txt\n"));
+  EXPECT_THAT(log(),
+              HasSubstr(manager_Block("Failed to open file nope.txt: No such file or directory (looked for in " +
+                                          here() + ")",
+                                      "nope.txt", 1, "") +
+                        "start read file nope.txt\n"));
   EXPECT_EQ(read_File("parse_Report.txt"), "start read file nope.txt");
+  const struct {
+    std::string name, message;
+  } cases[] = {
+      {"sub/nope.txt",
+       "Failed to open file sub/nope.txt: No such file or directory (looked for in " + here() + ")"},
+      {"entries.txt/nope.txt",
+       "Failed to open file entries.txt/nope.txt: Not a directory (looked for in " + here() + ")"},
+      {here() + "/nope.txt", "Failed to open file " + here() + "/nope.txt: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(read("INCLUDE: \"" + c.name + "\"\n"));
+    EXPECT_THAT(log(), HasSubstr("The error is:\n" + c.message)) << c.name;
+  }
 }
 
 // A pipe would block the open and /dev/zero would give one endless line.
@@ -85,10 +113,70 @@ TEST_F(EntryTest, OnlyRegularFilesAreRead) {
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
   for (const char* name : {"dir", "/dev/zero", "pipe"}) {
     EXPECT_FALSE(read("INCLUDE: \"" + std::string(name) + "\"\nSTART:\nNUMBER: A 1\nSTOP:\n")) << name;
-    EXPECT_THAT(log(), HasSubstr("The error is:\nFailed to open file " + std::string(name) + "\n")) << name;
+    EXPECT_THAT(log(), HasSubstr("The error is:\nFailed to open file " + std::string(name) +
+                                 ": it is not a regular file\n"))
+        << name;
     EXPECT_EQ(GetInt("A"), 1) << name;
   }
   EXPECT_FALSE(Read_Ext_File("/dev/zero"));
+}
+
+// A parse report that cannot be written says why, once, and the read goes
+// on. A FIFO nobody reads (whose open for writing would block), a device or a
+// directory in its place is left as it is; a write that fails part way (at
+// the file-size limit here, on a full disk alike) leaves no report and no
+// temporary behind. Each read runs in a child that a hang would not outlive.
+TEST_F(EntryTest, AParseReportThatCannotBeWrittenSaysWhyAndTheReadGoesOn) {
+  const struct {
+    const char* what;
+    std::function<int()> make;
+    rlim_t limit;
+    const char* reason;
+  } cases[] = {
+      {"a full device", [] { return symlink("/dev/full", "parse_Report.txt"); }, RLIM_INFINITY,
+       "it is not a regular file"},
+      {"a directory", [] { return mkdir("parse_Report.txt", 0755); }, RLIM_INFINITY, "it is not a regular file"},
+      {"a FIFO nobody reads", [] { return mkfifo("parse_Report.txt", 0644); }, RLIM_INFINITY,
+       "it is not a regular file"},
+      {"the file-size limit", [] { return 0; }, 8192, "File too large"},
+  };
+  std::string comments;
+  for (int i = 0; i < 400; ++i) comments += "// a comment line, which the report repeats\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ASSERT_EQ(c.make(), 0);
+    struct stat before {};
+    const bool there = lstat("parse_Report.txt", &before) == 0;
+    write_File("entries.txt", comments + "START:\nNUMBER: A 1\nSTOP:\n");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(10);
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{c.limit, c.limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      const bool read_On = !Read_Ext_File("entries.txt") && GetInt("A") == 1;
+      KrvConfig::close_Log();
+      _exit(read_On ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const std::string text = log();
+    EXPECT_THAT(
+        text,
+        HasSubstr("The error is:\nFailed to open file .//parse_Report.txt: " + std::string(c.reason) + "\n"));
+    EXPECT_EQ(text.find("Failed to open"), text.rfind("Failed to open"));
+    struct stat after {};
+    if (there) {
+      ASSERT_EQ(lstat("parse_Report.txt", &after), 0);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+    } else {
+      for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr("parse_Report")));
+    }
+  }
 }
 
 TEST_F(EntryTest, OneReadReportsEveryBadLineAndKeepsTheGoodOnes) {

@@ -168,7 +168,7 @@ TEST_F(CrcTest, TableFileThatCannotBeOpenedIsReported) {
   EXPECT_TRUE(krv_Core().stop_Requested);
   EXPECT_THAT(log(),
               HasSubstr("Error ***: from KrvCrc object\nThe error is could not open no_such_dir/crc.c to write "
-                        "the CRC table\nstop simulation\n" +
+                        "the CRC table: No such file or directory\nstop simulation\n" +
                         stop_Path_Text()));
 }
 
@@ -185,8 +185,8 @@ TEST_F(CrcTest, TableFileThatIsNotARegularFileIsRefused) {
     crc.init(8, 0x07, 0, 0, false);
     EXPECT_FALSE(crc.write_Table(file, "t"));
     EXPECT_TRUE(krv_Core().stop_Requested);
-    EXPECT_THAT(log(),
-                HasSubstr(std::string("The error is could not open ") + file + " to write the CRC table\n"));
+    EXPECT_THAT(log(), HasSubstr(std::string("The error is could not open ") + file +
+                                 " to write the CRC table: it is not a regular file\n"));
     KrvSimTest::TearDown();
     SetUp();
   }

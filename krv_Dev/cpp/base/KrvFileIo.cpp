@@ -14,6 +14,8 @@ std::string KrvFileResult::describe() const {
     case KrvFileStatus::ok:
       return "no error";
     case KrvFileStatus::missing:
+      // The system's words: "No such file or directory", "Not a directory".
+      if (code != 0) break;
       return "no such file";
     case KrvFileStatus::not_Regular:
       return "it is not a regular file";

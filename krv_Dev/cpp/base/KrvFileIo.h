@@ -24,7 +24,8 @@ struct KrvFileResult {
   int code = 0;  // errno of a failed service, else 0
   bool ok() const { return status == KrvFileStatus::ok; }
   bool missing() const { return status == KrvFileStatus::missing; }
-  // For messages: "no such file", "is not a regular file", "is larger than N bytes", or strerror.
+  // For messages: "it is not a regular file", "it is larger than N bytes", or
+  // the system's reason (strerror of code: "No such file or directory", ...).
   std::string describe() const;
 };
 

@@ -145,6 +145,8 @@ bool FieldMapper::Save() {
   const KrvFileResult written = krv_Write_Whole_Atomic(path, map_Text(structures));
   if (written.ok()) return true;
   if (written.status == KrvFileStatus::failed && krv_Cover_Folder_Error(directory, written.code)) return false;
+  // A coverage folder that could not be made was said once already.
+  if (krv_Cover_State().folder_Failed && directory == krv_Cover_Work_Dir()) return false;
   krv_Cover_Error("Error ***: can't write the field-name map " + path + ": " + written.describe());
   return false;
 }

@@ -82,7 +82,9 @@ KrvCoverDb* KrvCoverDb::get_Instance() {
 
 KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
   const std::string dir = krv_Cover_Work_Dir();
-  if (!make_Dir_Path(dir)) krv_Cover_Folder_Error(dir, errno);
+  // A folder that cannot be made (a file in its path, no permission) is
+  // one error; the run goes on counting in memory.
+  if (!make_Dir_Path(dir)) krv_Cover_Folder_Unmade(dir, errno);
   index_Path = krv_Cover_File_Path("krv.dgn");
   // No run ends meanwhile: the newest snapshot and the index are read as the
   // pair its run wrote, and a relisting loses no name.
@@ -515,9 +517,10 @@ void KrvCoverDb::close() {
 bool KrvCoverDb::commit(KrvCoverSnapshots* snapshots) {
   const std::string own_Name = pool->get_Name();
   if (!pool->sync()) {
-    if (krv_Cover_Folder_Error(krv_Cover_Work_Dir(), errno)) return false;
-    krv_Cover_Error("Error ***: can't write the coverage pool " + pool->get_Path() + " to disk, code " +
-                    std::to_string(errno) + not_Saved_Text);
+    const int code = errno;
+    if (krv_Cover_Folder_Error(krv_Cover_Work_Dir(), code)) return false;
+    krv_Cover_Error("Error ***: can't write the coverage pool " + pool->get_Path() + " to disk, " +
+                    std::strerror(code) + not_Saved_Text);
     return false;
   }
   KrvCoverCommit commit(index_Path, snapshots->get_List_Path());

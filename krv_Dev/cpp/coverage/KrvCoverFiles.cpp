@@ -88,11 +88,7 @@ uint32_t krv_Process_Id() { return static_cast<uint32_t>(getpid()); }
 
 int krv_Last_Error() { return last_Result.code; }
 
-std::string krv_Last_Error_Text() {
-  if (last_Result.status == KrvFileStatus::not_Regular || last_Result.status == KrvFileStatus::too_Big)
-    return last_Result.describe();
-  return "code " + std::to_string(last_Result.code);
-}
+std::string krv_Last_Error_Text() { return last_Result.describe(); }
 
 bool krv_Last_Error_Missing() { return last_Result.missing(); }
 

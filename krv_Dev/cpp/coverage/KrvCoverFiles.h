@@ -23,8 +23,8 @@ std::string krv_Current_Dir();
 uint32_t krv_Process_Id();
 // The code of the last failing file service (errno), 0 when it had none.
 int krv_Last_Error();
-// For messages: "code N" after a failing service, else what was wrong with
-// the file ("it is not a regular file").
+// For messages: the system's reason after a failing service ("File too
+// large"), else what was wrong with the file ("it is not a regular file").
 std::string krv_Last_Error_Text();
 // The last failure was only that the file does not exist.
 bool krv_Last_Error_Missing();

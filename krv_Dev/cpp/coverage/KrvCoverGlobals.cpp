@@ -30,14 +30,25 @@ bool krv_Is_Folder_Error(int code) {
   return code == EACCES || code == EPERM || code == EROFS || code == ENOSPC || code == EDQUOT;
 }
 
-bool krv_Cover_Folder_Error(const std::string& folder, int code) {
-  if (!krv_Is_Folder_Error(code)) return false;
+namespace {
+void report_Folder(const std::string& folder, int code) {
   krv_Cover_Globals& g = krv_Cover_State();
   if (!g.folder_Failed)
     krv_Report(KrvMsg::cover_Folder, {"Error ***: can't write in the coverage folder " + folder + ": " +
                                       std::strerror(code) + "; the coverage of this run is not saved"});
   g.folder_Failed = true;
+}
+}  // namespace
+
+bool krv_Cover_Folder_Error(const std::string& folder, int code) {
+  if (!krv_Is_Folder_Error(code)) return false;
+  report_Folder(folder, code);
   return true;
+}
+
+void krv_Cover_Folder_Unmade(const std::string& folder, int code) {
+  // EEXIST: a file that is no directory holds the folder's name.
+  report_Folder(folder, code == EEXIST || code == 0 ? ENOTDIR : code);
 }
 
 void krv_Cover_Checkpoint() {

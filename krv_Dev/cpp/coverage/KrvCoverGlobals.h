@@ -42,6 +42,9 @@ void krv_Cover_Error(const std::string& text);
 // nothing said, for any other code.
 bool krv_Cover_Folder_Error(const std::string& folder, int code);
 bool krv_Is_Folder_Error(int code);
+// A folder of the database that could not be made (code: errno of the
+// failed mkdir): the same one error, whatever the reason.
+void krv_Cover_Folder_Unmade(const std::string& folder, int code);
 
 // The end-of-run coverage step: covers save their counts, the database is
 // closed, the field-name map saved, and the covers load their counts back.

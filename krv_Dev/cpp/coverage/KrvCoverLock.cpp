@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "KrvConfig.h"
@@ -38,7 +39,7 @@ KrvCoverLock::KrvCoverLock() {
     if (krv_Cover_State().folder_Failed || krv_Cover_Folder_Error(krv_Cover_Work_Dir(), result.code)) return;
     // A directory fails to open for writing before its type is looked at.
     const bool not_Regular = result.status == KrvFileStatus::not_Regular || result.code == EISDIR;
-    const std::string why = not_Regular ? "it is not a regular file" : "code " + std::to_string(result.code);
+    const std::string why = not_Regular ? "it is not a regular file" : result.describe();
     krv_Cover_Error("Error ***: can't open the coverage lock " + get_Path() + ", " + why + not_Saved);
     return;
   }
@@ -55,7 +56,7 @@ bool KrvCoverLock::wait_For(int notice_After) {
     flock lock = whole_File(F_WRLCK);
     if (fcntl(fd, F_SETLK, &lock) == 0) return true;
     if (errno != EACCES && errno != EAGAIN && errno != EINTR) {
-      krv_Cover_Error("Error ***: can't lock the coverage lock " + get_Path() + ", code " + std::to_string(errno) +
+      krv_Cover_Error("Error ***: can't lock the coverage lock " + get_Path() + ", " + std::strerror(errno) +
                       not_Saved);
       return false;
     }

@@ -15,8 +15,12 @@
 
 static constexpr uint32_t krv_Pool_Step = 1024;
 
-// Pool errors are one console line each, the code right after the text.
-void KrvMappedPool::report(const char* text) { std::cout << text << errno << std::endl; }
+// Pool errors are one console line each, the code right after the text,
+// then the system's reason.
+void KrvMappedPool::report(const char* text) {
+  const int code = errno;
+  std::cout << text << code << ": " << std::strerror(code) << std::endl;
+}
 
 bool KrvMappedPool::open(const std::string& name, int32_t baseSnapshot, int claimed_Fd) {
   close();

@@ -3,6 +3,7 @@
 #include "KrvFileIo.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -47,6 +48,19 @@ std::string resolved_Path(const std::string& name) {
   return realpath(name.c_str(), path) ? std::string(path) : name;
 }
 
+const char* const report_Path = ".//parse_Report.txt";
+
+// The reason after the name; a file not found also says where it was looked
+// for, since a relative name is taken from the simulation's working
+// directory, which need not be where the bench's author thinks.
+std::string open_Failure(const std::string& name, const KrvFileResult& result) {
+  std::string text = "Failed to open file " + name + ": " + result.describe();
+  if (!result.missing() || name.empty() || name[0] == '/') return text;
+  std::vector<char> dir(PATH_MAX);
+  if (getcwd(dir.data(), dir.size())) text += " (looked for in " + std::string(dir.data()) + ")";
+  return text;
+}
+
 }  // namespace
 
 template <class... Args>
@@ -62,10 +76,11 @@ void krv_Ext_Entry_Manager::report(const char* format, Args... args) {
 
 void krv_Ext_Entry_Manager::save_Report() {
   if (!report_Open) return;
-  if (!krv_Write_Whole_Output(".//parse_Report.txt", report_Text).ok()) {
+  const KrvFileResult written = krv_Write_Whole_Output(report_Path, report_Text);
+  if (!written.ok()) {
     // Reported once: the report is given up for the run.
     report_Open = false;
-    error("Failed to open file .//parse_Report.txt");
+    error(open_Failure(report_Path, written));
   }
 }
 
@@ -126,17 +141,16 @@ ext_Entry* krv_Ext_Entry_Manager::find_Entry(const std::string& keyword) {
 
 FILE* krv_Ext_Entry_Manager::open_File(const std::string& name, const char* mode) {
   FILE* file = nullptr;
+  KrvFileResult result;
   if (mode[0] == 'r') {
     // A directory, a device or a pipe would block the open or give lines
     // forever: only regular files are read.
-    KrvFileResult result;
     file = krv_Open_Regular_File(name, result);
   } else {
     // The report, like every file the library writes: never a FIFO or a device.
-    KrvFileResult result;
     file = krv_Open_Output_File(name, KrvOutMode::truncate, result);
   }
-  if (!file) error("Failed to open file " + name);
+  if (!file) error(open_Failure(name, result));
   return file;
 }
 
@@ -285,8 +299,8 @@ void krv_Ext_Entry_Manager::open_Report() {
   // Like every file the library writes: a FIFO, a device or a directory in
   // its place is refused and left as it is.
   struct stat info;
-  report_Open = !(::stat(".//parse_Report.txt", &info) == 0 && !S_ISREG(info.st_mode));
-  if (!report_Open) error("Failed to open file .//parse_Report.txt");
+  report_Open = !(::stat(report_Path, &info) == 0 && !S_ISREG(info.st_mode));
+  if (!report_Open) error(open_Failure(report_Path, KrvFileResult{KrvFileStatus::not_Regular, 0}));
 }
 
 void krv_Ext_Entry_Manager::do_Include(const std::vector<std::string>& tokens) {

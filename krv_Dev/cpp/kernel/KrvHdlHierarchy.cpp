@@ -54,6 +54,8 @@ void print_Hdl_Hierarchy(const std::string& file_Name) {
     print_Module(out, top, true);
   const std::string text = out.str();
   // Whole or not at all: a run killed while it writes leaves the old dump.
-  if (krv_Write_Whole_Output(file_Name, text).ok()) return;
-  krv_Report(KrvMsg::hierarchy_Write, {"Error ***: can't write the design hierarchy to " + file_Name});
+  const KrvFileResult written = krv_Write_Whole_Output(file_Name, text);
+  if (written.ok()) return;
+  krv_Report(KrvMsg::hierarchy_Write,
+             {"Error ***: can't write the design hierarchy to " + file_Name + ": " + written.describe()});
 }

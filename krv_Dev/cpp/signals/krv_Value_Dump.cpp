@@ -44,8 +44,8 @@ bool krv_Value_Dump::open_File() {
   KrvFileResult result;
   file = krv_Open_Output(file_Name, KrvOutMode::truncate, result);
   if (file < 0) {
-    krv_Report(KrvMsg::value_Dump_Open,
-               {"$krv_Cover: could not open " + file_Name + " for writing, no value will be dumped \n"});
+    krv_Report(KrvMsg::value_Dump_Open, {"$krv_Cover: could not open " + file_Name +
+                                         " for writing: " + result.describe() + ", no value will be dumped \n"});
     return false;
   }
   fill.assign(name_Column, ' ');

@@ -109,8 +109,8 @@ bool KrvCrc::write_Table(const std::string& file, const std::string& name) const
   // the file from being made at all.
   const int code = written.code;
   if (code == ENOSPC || code == EFBIG || code == EDQUOT || code == EIO)
-    error("could not write the CRC table " + file);
+    error("could not write the CRC table " + file + ": " + written.describe());
   else
-    error("could not open " + file + " to write the CRC table");
+    error("could not open " + file + " to write the CRC table: " + written.describe());
   return false;
 }
