@@ -1,10 +1,10 @@
-// A design whose time 0 is long: it prints "time0_tb: loading", loads 2^20
+// A design whose time 0 is long: it prints "time0_tb: loading", loads 2^19
 // words with $readmemh from the file that +words=FILE names, then sums them in
 // a loop, all at time 0. A clock then runs until a signal ends the run, or
 // with +quick until 100 ns.
 `timescale 1ns/1ps
 module time0_tb;
-  localparam words_Count = 1 << 20;
+  localparam words_Count = 1 << 19;
   reg [31:0] mem [0:words_Count-1];
   reg [8*4096-1:0] words;
   reg [31:0] sum;

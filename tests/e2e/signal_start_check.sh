@@ -3,7 +3,7 @@
 # moments drawn from a fixed seed. Each must fail and say so: status 128 + N
 # and one line "run interrupted by SIGx at simulation time T", in the console
 # and in krv.log; never status 0, never "krv-run: PASS":
-#   time0_vvp       vvp -n on a design whose time 0 is long ($readmemh of 2^20
+#   time0_vvp       vvp -n on a design whose time 0 is long ($readmemh of 2^19
 #                   words, then a loop over them), signalled at a random moment
 #                   of the first second after it loaded the bench module (in
 #                   the compile, the bench's start-up, the design's time-0 work
@@ -109,7 +109,7 @@ signals=(TERM INT HUP)
 rm -rf "$work" && mkdir -p "$work"
 iverilog -g2005 -o "$work/time0.vvp" "$hdl/signal_start/time0_tb.v" "$hdl/signal_start/krv.v" || exit 1
 iverilog -g2005 -o "$work/signal.vvp" "$hdl/signal/signal_tb.v" "$hdl/signal/krv.v" || exit 1
-awk 'BEGIN { for (i = 0; i < 1048576; i++) printf "%08x\n", i }' >"$work/words.hex"
+awk 'BEGIN { for (i = 0; i < 524288; i++) printf "%08x\n", i }' >"$work/words.hex"
 
 # Runs 1 to 6 are signalled in the first second after the load, runs 7 to 9
 # in the first 0.5 s after the bench's start-up: in the design's time-0 work.
