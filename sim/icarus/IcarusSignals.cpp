@@ -1,10 +1,20 @@
-// SIGINT, SIGTERM and SIGHUP during a run. vvp catches them itself once the
-// simulation starts and ends the run there as if it had come to its end
-// (SIGINT without -n stops at its prompt instead); a run ended that way must
-// fail and say so. Our handler notes the signal and hands it on to vvp's, so
-// the simulation still stops at vvp's next safe point; the framework reports
-// it on its end path and the exit status becomes 128 + the signal's number.
-// A second signal before the run has ended ends vvp at once.
+// SIGINT, SIGTERM and SIGHUP, from the moment vvp loads the bench module until
+// it exits: a run a signal ends must fail and say so. vvp catches them itself
+// only once the simulation starts (after the start-of-simulation callbacks,
+// just before the first event) and ends the run there as if it had come to
+// its end (SIGINT without -n stops at its prompt instead). So ours is in place
+// from the module's load: during vvp's compile and the bench's start-up it
+// only notes the signal, which is acted on at a safe point, the run's first
+// event; from there on it notes the signal and hands it on to vvp's, so the
+// simulation stops at vvp's next check, between two events. The framework
+// reports it on its end path and the exit status becomes 128 + its number. A
+// second signal before the run has ended ends vvp at once.
+//
+// vvp puts its handlers over ours between the start-of-simulation callbacks
+// and the first event, and checks for a stop before that event runs: the
+// signals are held (blocked) over that gap and taken once ours is on top
+// again, so none reaches vvp's handler alone.
+#include <pthread.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -27,6 +37,10 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-f
 // The handlers ours replaced (vvp's, while the simulation runs).
 struct sigaction replaced[caught_Count];
 
+// The first signal was handed on to a handler (vvp's, or another module's
+// that hands it on): false while it waits for vvp's to be in place.
+std::atomic<bool> handed{false};
+
 // krv-run hands the signals it gets on to vvp (its pid is in KRV_RUN_PID);
 // one sent to the whole process group reaches vvp twice, so a copy from
 // krv-run while a signal is pending is the same request, not a second one.
@@ -38,6 +52,22 @@ static_assert(std::atomic<pid_t>::is_always_lock_free, "the handler needs a lock
 bool seen = false;
 uint64_t seen_Time = 0;
 
+// Calls the handler ours replaced for signal; false when there was none to call.
+bool hand_On(int signal, siginfo_t* info, void* context) {
+  for (int i = 0; i < caught_Count; ++i) {
+    if (caught[i] != signal) continue;
+    const struct sigaction& before = replaced[i];
+    if (before.sa_flags & SA_SIGINFO) {
+      before.sa_sigaction(signal, info, context);
+      return true;
+    }
+    if (before.sa_handler == SIG_DFL || before.sa_handler == SIG_IGN) return false;
+    before.sa_handler(signal);
+    return true;
+  }
+  return false;
+}
+
 void on_Signal(int signal, siginfo_t* info, void* context) {
   int none = 0;
   if (!received.compare_exchange_strong(none, signal)) {
@@ -48,14 +78,14 @@ void on_Signal(int signal, siginfo_t* info, void* context) {
     std::raise(signal);
     return;
   }
-  for (int i = 0; i < caught_Count; ++i) {
-    if (caught[i] != signal) continue;
-    const struct sigaction& before = replaced[i];
-    if (before.sa_flags & SA_SIGINFO)
-      before.sa_sigaction(signal, info, context);
-    else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN)
-      before.sa_handler(signal);
-  }
+  handed.store(hand_On(signal, info, context));
+}
+
+sigset_t caught_Set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : caught) sigaddset(&set, signal);
+  return set;
 }
 
 }  // namespace
@@ -74,6 +104,22 @@ void install_Signal_Handlers() {
     // Installed again over our own: keep the one it replaced first.
     if (!((before.sa_flags & SA_SIGINFO) && before.sa_sigaction == on_Signal)) replaced[i] = before;
   }
+}
+
+void hold_Signals() {
+  const sigset_t set = caught_Set();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void take_Signals() {
+  install_Signal_Handlers();
+  // Noted before vvp's handler was in place: handed on now, so vvp stops at
+  // its next check, before the design's first event.
+  if (const int signal = received.load(); signal != 0 && !handed.load())
+    handed.store(hand_On(signal, nullptr, nullptr));
+  // One held meanwhile comes now, to ours.
+  const sigset_t set = caught_Set();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void note_Step_Signal() {

@@ -210,9 +210,16 @@ inline uint64_t units_To_Ticks(uint64_t units, const IcarusInstance* instance) {
   return units * unit_Ticks(instance);
 }
 
-// Catches SIGINT, SIGTERM and SIGHUP over the simulator's own handlers
-// (IcarusSignals.cpp): at the first event of the run, and again for the end path.
+// Catches SIGINT, SIGTERM and SIGHUP over the handlers in place (IcarusSignals.cpp):
+// at the module's load, over the simulator's own at the run's first event, and
+// again for the end path.
 void install_Signal_Handlers();
+// Blocks them on the simulator's thread while the simulator puts its own
+// handlers in place (from the start-of-simulation callbacks on).
+void hold_Signals();
+// Ours over the simulator's, a signal noted before them handed on, and the
+// signals unblocked: at the run's first event and at its end.
+void take_Signals();
 // At each synchronisation: forgets a SIGINT that vvp's prompt went on from.
 void note_Step_Signal();
 

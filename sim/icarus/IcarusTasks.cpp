@@ -106,13 +106,21 @@ bool one_Bench_Module() {
   return false;
 }
 
-// vvp puts its own signal handlers in place as the simulation starts, after
-// every start-up callback: ours go over them at the run's first event.
-PLI_INT32 first_Event(p_cb_data) {
-  install_Signal_Handlers();
+// vvp puts its own signal handlers in place after the start-of-simulation
+// callbacks: the signals wait, held, for the run's first event, where ours go
+// over vvp's (IcarusSignals.cpp).
+PLI_INT32 start_Of_Simulation(p_cb_data) {
+  hold_Signals();
   return 0;
 }
 
+PLI_INT32 first_Event(p_cb_data) {
+  take_Signals();
+  return 0;
+}
+
+// Registered as the module loads, before vvp compiles the design: the first
+// event at time 0, ahead of every event of the design.
 void register_First_Event() {
   static s_vpi_time now{vpiSimTime, 0, 0, 0};
   s_cb_data cb{};
@@ -134,7 +142,6 @@ void print_Counts() {
 
 PLI_INT32 end_Of_Compile(p_cb_data) {
   if (!one_Bench_Module()) return 0;
-  register_First_Event();
   deliver_All(reason_endofcompile);
   return 0;
 }
@@ -144,7 +151,7 @@ PLI_INT32 end_Of_Compile(p_cb_data) {
 // as a process killed by it would (128 + its number).
 PLI_INT32 end_Of_Simulation(p_cb_data) {
   // vvp has put back the default handlers: a signal now must not cut the coverage save short.
-  install_Signal_Handlers();
+  take_Signals();
   deliver_All(reason_finish);
   print_Counts();
   const int signal = krv_Interrupt_Signal();
@@ -157,6 +164,8 @@ void register_Tasks() {
   static bool registered = false;
   if (registered) return;
   registered = true;
+  // A signal from here on is noted, also during vvp's compile and the bench's start-up.
+  install_Signal_Handlers();
   for (s_tfcell* cell = veriusertfs; cell->type != 0; ++cell) {
     if (!cell->tfname || cell->tfname[0] != '$') {
       tf_error("task table: entry without a $name skipped");
@@ -171,6 +180,8 @@ void register_Tasks() {
     vpi_register_systf(&tf);
   }
   register_Callback(cbEndOfCompile, end_Of_Compile);
+  register_Callback(cbStartOfSimulation, start_Of_Simulation);
+  register_First_Event();
   register_Callback(cbEndOfSimulation, end_Of_Simulation);
 }
 

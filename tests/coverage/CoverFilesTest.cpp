@@ -405,6 +405,32 @@ TEST_F(CoverFilesTest, PoolsThatRunsFinishedButTheListLostAreListedAgainInTheirO
   EXPECT_EQ(list(), a + "\nTest20\nTest10\n" + pool_Name() + "\n");
 }
 
+// A finished pool the list lost, whose place runs listed since have taken: the
+// run that finds it reports it and clears its mark, so neither that run's end
+// nor any later run reports it again, and the counts stay the listed runs'.
+TEST_F(CoverFilesTest, AFinishedPoolThatIsDroppedIsReportedOnceOnly) {
+  const std::string a = counting_Run(1);
+  const std::string b = counting_Run(2);
+  fs::copy_file(work + a, work + "Test40");  // finished as snapshot 1, which is a's place
+  next_Run();
+  testing::internal::CaptureStdout();
+  db();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(out, HasSubstr("Warning ***: the coverage snapshot list " + abs("snapshot") +
+                             " does not name Test40, a pool that a run finished as snapshot 1; runs listed "
+                             "since did not add its counts, and listed as the newest it would lose theirs: "
+                             "it is dropped"));
+  EXPECT_EQ(bytes_Of(work + "Test40").substr(0, 4), std::string(4, '\0'));
+  EXPECT_EQ(count_A(), 3);
+  const std::string own = pool_Name();
+  testing::internal::CaptureStdout();
+  KrvCoverDb::close();
+  next_Run();
+  EXPECT_EQ(count_A(), 3);
+  EXPECT_THAT(testing::internal::GetCapturedStdout(), Not(HasSubstr("does not name")));
+  EXPECT_EQ(list(), a + "\n" + b + "\n" + own + "\n");
+}
+
 TEST_F(CoverFilesTest, ARunWhoseListingFailsSaysSoFailsAndChangesNothing) {
   const std::string first = counting_Run(1);
   const std::string older = "Test1\nTest2\nTest3\nTest4\nTest5\nTest6\n";  // a list longer than the index

@@ -362,6 +362,45 @@ TEST_F(CoverMergeTest, ARunKilledWhileHoldingTheLockHoldsUpNoRunAndLeavesTheData
   EXPECT_EQ(list().size(), 2u);
 }
 
+// A run killed while its start copies the newest pool into its own (here by
+// its file size limit, half-way through the copy) leaves a pool no run
+// finished: the next run neither warns of it nor loses a count.
+TEST_F(CoverMergeTest, ARunKilledWhileItCopiesTheNewestPoolLeavesNothingTheNextRunWarnsOf) {
+  constexpr uint32_t bins = 100000;  // a pool of 200 KB: the copy passes the limit, the log never does
+  KrvCoverDbEntry* wide = db()->add_Record(0, "wide", bins, one_Range(bins - 1), {});
+  db()->get_Counters(wide)[5] = 3;
+  KrvCoverDb::close();
+  const std::string base = db()->get_Pool()->get_Name();
+  const off_t limit = static_cast<off_t>(fs::file_size(work + base) / 2);
+  next_Run();
+  const pid_t killed = spawn([&] {
+    const rlimit no_Core{0, 0}, half{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    setrlimit(RLIMIT_CORE, &no_Core);
+    setrlimit(RLIMIT_FSIZE, &half);
+    db();
+  });
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  std::vector<std::string> cut;
+  for (const auto& file : fs::directory_iterator(work)) {
+    const std::string name = file.path().filename().string();
+    if (name.rfind("Test", 0) == 0 && name != base) cut.push_back(name);
+  }
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(fs::file_size(work + cut[0]), static_cast<uintmax_t>(limit)) << "the copy was not cut";
+
+  testing::internal::CaptureStdout();
+  db()->get_Counters(db()->find_Entry("wide"))[5] += 1;
+  KrvCoverDb::close();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_THAT(log(), Not(HasSubstr("***")));
+  const std::string last = db()->get_Pool()->get_Name();
+  EXPECT_THAT(list(), ElementsAre(base, last));
+  next_Run();
+  EXPECT_EQ(db()->get_Counters(db()->find_Entry("wide"))[5], 4);
+}
+
 TEST_F(CoverMergeTest, ALongWaitForTheLockIsReportedAndALockThatCannotBeHadFailsTheRun) {
   db();
   const std::string path = fs::absolute(work + "krv.lock").string();

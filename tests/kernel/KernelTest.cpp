@@ -8,6 +8,7 @@
 #include <regex>
 #include <vector>
 
+#include "KrvBase.h"
 #include "KrvConfig.h"
 #include "KrvCoreGlobals.h"
 #include "KrvKernel.h"
@@ -191,6 +192,44 @@ TEST_F(KernelTest, ASignalThatEndedTheRunIsReportedOnceFirstAndFailsIt) {
     EXPECT_EQ(KrvConfig::get_Error_Count(), 1u);
     EXPECT_EQ(krv_Run_Status(), 1);
     EXPECT_EQ(sim().stopCount(), 0);  // the simulator is ending the run already
+  }
+}
+
+// A signal while the simulator compiles the design, or during the bench's
+// start-up: the run ends before its first step (the simulator ends it at its
+// first event), and the bench does not start at all in the first case; after
+// a start-up the first step is only requested. The end reports the signal at
+// time 0 and fails the run, as at any end.
+TEST_F(KernelTest, ASignalBeforeTheFirstStepEndsTheRunThere) {
+  struct Marker final : KrvBase {
+    bool ran = false;
+    void body() { ran = true; }
+  };
+  for (const bool in_Start_Up : {false, true}) {
+    SCOPED_TRACE(in_Start_Up ? "during the bench's start-up" : "during the compile");
+    TearDown();
+    SetUp();
+    Marker marker;
+    bool started = false;
+    krv_Test_Bench = [&](int, char**) {
+      started = true;
+      marker.StartThread(&marker, &Marker::body, "marker");
+      if (in_Start_Up) sim().interrupt(SIGHUP);
+    };
+    sim().compile();
+    if (!in_Start_Up) sim().interrupt(SIGHUP);
+    sim().endOfCompile();
+    EXPECT_EQ(started, in_Start_Up);
+    EXPECT_FALSE(marker.ran);
+    EXPECT_EQ(count_Calls("tf_isynchronize"), in_Start_Up ? 1 : 0);
+    testing::internal::CaptureStdout();
+    sim().finish();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "KRV: Error ***: run interrupted by SIGHUP at simulation time 0\n"
+              "\nStop simulation at simulation time 0\n");
+    EXPECT_THAT(log(), HasSubstr("Error ***: run interrupted by SIGHUP at simulation time 0\n"));
+    EXPECT_EQ(krv_Run_Status(), 1);
+    krv_Core_Reset();  // the process unwinds while its bench exists
   }
 }
 

@@ -110,6 +110,10 @@ KrvCoverDb::KrvCoverDb() : merge(new KrvCoverMerge()) {
   if (!listed.empty() && (claim.fd >= 0 || in_Memory)) {
     // Each run works on its own copy of the newest whole snapshot.
     const int32_t from = pick_Snapshot(listed, bytes);
+    // The copy is no finished pool until this run's end marks it: one that a
+    // kill cuts short must read as an unfinished pool, not as one a run
+    // finished and the list lost.
+    if (bytes.size() >= 4) std::memset(bytes.data(), 0, 4);
     bool copied = from >= 0 && (in_Memory || krv_Fill_File(claim.fd, bytes));
     // A folder too full for the copy: the run counts in memory from what it read.
     if (from >= 0 && !copied && krv_Cover_Folder_Error(dir, krv_Last_Error())) copied = in_Memory = true;

@@ -1,5 +1,7 @@
 #include "KrvCoverSnapshots.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "KrvConfig.h"
@@ -93,6 +95,26 @@ bool KrvCoverSnapshots::write_List() {
   return false;
 }
 
+namespace {
+
+// The sweep holds the pool through a descriptor that only reads: the mark is
+// cleared through one that writes, opened on the same file, so that no later
+// run reports the pool again.
+void clear_Finished_Mark(const std::string& path, int held_Fd) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat opened {
+  }, held{};
+  if (fstat(fd, &opened) == 0 && fstat(held_Fd, &held) == 0 && opened.st_dev == held.st_dev &&
+      opened.st_ino == held.st_ino) {
+    const unsigned char unfinished[4] = {0, 0, 0, 0};
+    [[maybe_unused]] ssize_t cleared = pwrite(fd, unfinished, 4, 0);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
 void KrvCoverSnapshots::relist(const std::vector<KrvUnlistedPool>& finished) {
   if (finished.empty()) return;
   const std::string does_Not_Name = "Warning ***: the coverage snapshot list " + list_Path + " does not name ";
@@ -112,8 +134,7 @@ void KrvCoverSnapshots::relist(const std::vector<KrvUnlistedPool>& finished) {
     krv_Report(KrvMsg::cover_Snapshot_List,
                {does_Not_Name + what + "; runs listed since did not add its counts, and listed as the newest it " +
                 "would lose theirs: it is dropped"});
-    const unsigned char unfinished[4] = {0, 0, 0, 0};
-    [[maybe_unused]] ssize_t cleared = pwrite(pool.lock_Fd, unfinished, 4, 0);
+    clear_Finished_Mark(krv_Cover_File_Path(pool.name), pool.lock_Fd);
   }
   count_At_Creation = static_cast<uint32_t>(names.size());
   if (listed) write_List();

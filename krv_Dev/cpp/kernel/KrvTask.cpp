@@ -99,10 +99,21 @@ void krv_Start_Up() {
     krv_Stop_Sim();
     return;
   }
+  // A signal while the simulator compiled the design: the bench does not
+  // start, and the simulator ends the run at its first event.
+  if (krv_Interrupt_Signal()) return;
   check_Stub_File();
   g.argc = acc_fetch_argc();
   g.argv = acc_fetch_argv();
   DbgExport::DbgExpMethod();
   krv_Main(g.argc, g.argv);
+  // One during the bench's start-up is acted on now that the start-up is
+  // whole: the first step waits for the end of the time slot, and the
+  // simulator ends the run at its first event, before it. (A run continued
+  // from vvp's prompt takes that step then.)
+  if (krv_Interrupt_Signal()) {
+    request_Synch();
+    return;
+  }
   krv_Time_Step();
 }

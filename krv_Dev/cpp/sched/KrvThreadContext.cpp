@@ -3,6 +3,7 @@
 // hand-over semaphore and the process's own, so that exactly one runs.
 #include <pthread.h>
 
+#include <csignal>
 #include <cstring>
 
 #include "KrvBinarySem.h"
@@ -41,7 +42,14 @@ bool KrvThreadContext::start(std::string& error) {
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setguardsize(&attr, guard_Size);
+  // A run's SIGINT, SIGTERM and SIGHUP are the simulator's thread's to take:
+  // the thread starts with them blocked, as it inherits the creator's mask.
+  sigset_t run_Signals, before;
+  sigemptyset(&run_Signals);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&run_Signals, signal);
+  pthread_sigmask(SIG_BLOCK, &run_Signals, &before);
   int err = pthread_create(&thread, &attr, &KrvThreadContext::thread_Body, this);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   pthread_attr_destroy(&attr);
   if (err != 0) {
     error = "could not create the process thread (error " + std::to_string(err) + ")";
