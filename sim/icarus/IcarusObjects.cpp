@@ -1,5 +1,7 @@
 // Object handles: lookup by name, type, size, range, names, design listing, parameters.
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -115,24 +117,131 @@ PLI_INT32 parameter_Type(vpiHandle param) {
   }
 }
 
-// Icarus's lookup is only given whole names from the root: relative to a
-// scope it crashes when the first component of the name is not there.
-vpiHandle find_By_Full_Name(const std::string& name) {
-  ++icarus_State().counts.name_lookups;
-  return vpi_handle_by_name(const_cast<PLI_BYTE8*>(name.c_str()), nullptr);
+// The components of a hierarchical name, split as Icarus splits them: up to
+// the next dot, or, for an escaped component (a leading backslash), up to the
+// next space, which must end the name or stand before a dot; up to the end
+// when there is no space. False for a malformed name (an empty component).
+bool split_Name(const char* name, std::vector<std::string>& parts) {
+  const char* at = name;
+  for (;;) {
+    const char* end;
+    const char* next;
+    if (*at == '\\') {
+      ++at;
+      end = std::strchr(at, ' ');
+      if (!end) end = at + std::strlen(at);
+      next = *end ? end + 1 : end;
+      if (*next && *next != '.') return false;
+    } else {
+      end = std::strchr(at, '.');
+      if (!end) end = at + std::strlen(at);
+      next = end;
+    }
+    if (end == at) return false;
+    parts.emplace_back(at, end);
+    if (!*next) return true;
+    at = next + 1;  // past the dot
+  }
 }
 
-// The full name of scope as the lookup parses it back: vpiFullName drops the
-// escape of a component that holds a dot, so the path is built from the names.
-std::string scope_Path(vpiHandle scope) {
-  std::string path;
+// The scope named part inside scope (null: the design's top modules).
+vpiHandle child_Scope(vpiHandle scope, const std::string& part) {
+  vpiHandle it = vpi_iterate(scope ? vpiInternalScope : vpiModule, scope);
+  if (!it) return nullptr;
+  while (vpiHandle child = vpi_scan(it)) {
+    ++icarus_State().counts.scope_items;
+    const char* name = vpi_get_str(vpiName, child);
+    if (name && part == name) {
+      vpi_free_object(it);
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+bool is_Array(vpiHandle object) {
+  const PLI_INT32 type = vpi_get(vpiType, object);
+  return type == vpiMemory || type == vpiNetArray || type == vpiRegArray;
+}
+
+// For a name of the form base[index] with a decimal index: base and index.
+bool word_Name(const std::string& name, std::string& base, PLI_INT32& index) {
+  const size_t open = name.rfind('[');
+  if (open == std::string::npos || open == 0 || name.back() != ']') return false;
+  const std::string digits = name.substr(open + 1, name.size() - open - 2);
+  if (digits.empty() || digits.size() > 11) return false;
+  char* end = nullptr;
+  const long long value = std::strtoll(digits.c_str(), &end, 10);
+  if (*end || value < INT32_MIN || value > INT32_MAX) return false;
+  base = name.substr(0, open);
+  index = static_cast<PLI_INT32>(value);
+  return true;
+}
+
+// The word of array whose name is name, taken by its index: Icarus names a
+// word base[index] with its flat index, so a name that differs in form (a
+// sign, a leading zero) finds no word, as it never did.
+vpiHandle word_By_Name(vpiHandle array, PLI_INT32 index, const std::string& name) {
+  ++icarus_State().counts.word_handles;
+  vpiHandle word = vpi_handle_by_index(array, index);
+  if (!word) return nullptr;
+  const char* word_name = vpi_get_str(vpiName, word);
+  return word_name && name == word_name ? word : nullptr;
+}
+
+// The object named part in scope, compared by name item by item. Icarus's own
+// lookup also looks through the words of each array it passes, which makes it
+// build a handle for every word of the array; here a word is reached only
+// through its own array, by index. A port is found as its net.
+vpiHandle item_Of(vpiHandle scope, const std::string& part) {
+  std::string base;
+  PLI_INT32 index = 0;
+  const bool word = word_Name(part, base, index);
+  vpiHandle it = vpi_iterate(vpiScope, scope);
+  if (!it) return nullptr;
+  while (vpiHandle item = vpi_scan(it)) {
+    ++icarus_State().counts.scope_items;
+    const char* name = vpi_get_str(vpiName, item);
+    if (!name) continue;
+    vpiHandle found = nullptr;
+    if (part == name) {
+      if (vpi_get(vpiType, item) != vpiPort) found = item;
+    } else if (word && base == name && is_Array(item)) {
+      found = word_By_Name(item, index, part);
+    }
+    if (found) {
+      vpi_free_object(it);
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+// The object a whole name from the root names: its scopes one by one, then
+// its last part among the items of the innermost scope. As with Icarus's
+// lookup, a last part that repeats the innermost scope's own name and names
+// none of its items gives that scope.
+vpiHandle find_By_Parts(const std::vector<std::string>& parts) {
+  ++icarus_State().counts.name_lookups;
+  if (parts.empty()) return nullptr;
+  vpiHandle scope = child_Scope(nullptr, parts[0]);
+  for (size_t k = 1; scope && k + 1 < parts.size(); ++k) scope = child_Scope(scope, parts[k]);
+  if (!scope || parts.size() == 1) return scope;
+  if (vpiHandle found = item_Of(scope, parts.back())) return found;
+  const char* own = vpi_get_str(vpiName, scope);
+  return own && parts.back() == own ? scope : nullptr;
+}
+
+// The names of scope and of the scopes around it, outermost first.
+std::vector<std::string> scope_Parts(vpiHandle scope) {
+  std::vector<std::string> parts;
   for (vpiHandle s = scope; s; s = vpi_handle(vpiScope, s)) {
     const char* part = vpi_get_str(vpiName, s);
     if (!part) break;
-    std::string piece = std::strchr(part, '.') ? "\\" + std::string(part) + " " : part;
-    path = path.empty() ? piece : piece + "." + path;
+    parts.emplace_back(part);
   }
-  return path;
+  std::reverse(parts.begin(), parts.end());
+  return parts;
 }
 
 }  // namespace
@@ -145,9 +254,15 @@ handle acc_handle_object(const char* name) {
     return nullptr;
   }
   if (!*name) return nullptr;
-  vpiHandle found = find_By_Full_Name(name);
+  std::vector<std::string> parts;
+  if (!split_Name(name, parts)) return nullptr;
+  vpiHandle found = find_By_Parts(parts);
   IcarusInstance* instance = icarus_State().current_or_recent();
-  if (!found && instance && instance->scope) found = find_By_Full_Name(scope_Path(instance->scope) + "." + name);
+  if (!found && instance && instance->scope) {
+    std::vector<std::string> whole = scope_Parts(instance->scope);
+    whole.insert(whole.end(), parts.begin(), parts.end());
+    found = find_By_Parts(whole);
+  }
   return to_Acc(found);
 }
 

@@ -1,6 +1,7 @@
 // Binds each signal named by a simulator argument +bind=<name>, in order,
-// then prints their widths and the simulator's peak resident memory so far:
-// a bind that made Icarus build anything per memory word shows in the peak.
+// tells for each +exists=<name> whether the design has it, then prints the
+// widths and the simulator's peak resident memory so far: a lookup that made
+// Icarus build anything per memory word shows in the peak.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,11 +21,15 @@ std::string peak_Resident() {
 }  // namespace
 
 void krv_Main(int argc, char** argv) {
-  const std::string key = "+bind=";
+  const std::string bind = "+bind=", exists = "+exists=";
   std::vector<KrvSig> signals;
   for (int i = 0; i < argc && argv && argv[i]; ++i) {
     const std::string arg = argv[i];
-    if (arg.compare(0, key.size(), key) == 0) signals.emplace_back(arg.substr(key.size()));
+    if (arg.compare(0, bind.size(), bind) == 0) signals.emplace_back(arg.substr(bind.size()));
+    if (arg.compare(0, exists.size(), exists) == 0) {
+      const std::string name = arg.substr(exists.size());
+      krv_Print("bind bench: " + name + (KrvSig::IsExist(name) ? " exists" : " does not exist"));
+    }
   }
   std::string widths;
   for (KrvSig& s : signals) widths += " " + std::to_string(s.GetSize());

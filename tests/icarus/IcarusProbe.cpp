@@ -176,6 +176,65 @@ void objects_Group() {
   CHECK(acc_next_child(sub, nullptr) == nullptr, "children of sub");
 }
 
+// Names of every kind the lookup reaches, and names it must not.
+void names_Group() {
+  struct Name {
+    const char* name;
+    const char* full;  // null: not found
+    PLI_INT32 type;
+  };
+  const Name names[] = {
+      {"top.u_sub.\\e.x ", "top.u_sub.e.x", accReg},
+      {"top.u_sub.\\e.x", "top.u_sub.e.x", accReg},
+      {"top.\\u_sub .x", "top.u_sub.x", accReg},
+      {"top.u_sub.pin", "top.u_sub.pin", accNet},  // the port's net
+      {"top.u_sub.mem", "top.u_sub.mem", accUnknown},
+      {"top.u_sub.mem[3]", "top.u_sub.mem[3]", accUnknown},
+      {"top.u_sub.\\mem[3] ", "top.u_sub.mem[3]", accUnknown},
+      {"top.u_sub.nets[1]", "top.u_sub.nets[1]", accNet},
+      {"top.u_sub.m2[3]", "top.u_sub.m2[3]", accUnknown},  // words by their flat index
+      {"top.u_sub.gb", "top.u_sub.gb", accUnknown},
+      {"top.u_sub.gb.a", "top.u_sub.gb.a", accReg},
+      {"top.u_sub.gb.gb", "top.u_sub.gb.gb", accReg},
+      {"top.u_sub.gen[1]", "top.u_sub.gen[1]", accUnknown},
+      {"top.u_sub.gen[1].gr", "top.u_sub.gen[1].gr", accReg},
+      {"top.u_sub.blk.br", "top.u_sub.blk.br", accReg},
+      {"top.u_sub.tk.treg", "top.u_sub.tk.treg", accReg},
+      {"top.u_sub.u_sub", "top.u_sub", accModule},         // a scope's own name repeated
+      {"u_sub.gen[0].gr", "top.u_sub.gen[0].gr", accReg},  // relative to top
+      {"u_sub", "top.u_sub", accModule},
+      {"top.u_sub.e.x", nullptr, 0},
+      {"top.u_sub.mem[03]", nullptr, 0},
+      {"top.u_sub.mem[+3]", nullptr, 0},
+      {"top.u_sub.mem[4]", nullptr, 0},
+      {"top.u_sub.mem[-1]", nullptr, 0},
+      {"top.u_sub.mem[99999999999]", nullptr, 0},
+      {"top.u_sub.m2[1][1]", nullptr, 0},
+      {"top.u_sub.x[0]", nullptr, 0},
+      {"top.u_sub.mem[3].x", nullptr, 0},
+      {"top.u_sub.gen", nullptr, 0},
+      {"top.u_sub.x.y", nullptr, 0},
+      {"top.u_sub.", nullptr, 0},
+      {"top..u_sub", nullptr, 0},
+      {"top.u_sub.\\ x", nullptr, 0},
+      {"top.u_sub.\\e.x  ", nullptr, 0},
+      {"top.u_sub.x ", nullptr, 0},
+      {"x", nullptr, 0},  // relative to top, which has none
+      {"sub.x", nullptr, 0},
+  };
+  for (const Name& n : names) {
+    handle h = acc_handle_object(n.name);
+    if (!n.full) {
+      CHECK(h == nullptr, "[%s] found as %s", n.name, acc_fetch_fullname(h));
+      continue;
+    }
+    CHECK(h != nullptr, "[%s] not found", n.name);
+    if (!h) continue;
+    CHECK(same_Text(acc_fetch_fullname(h), n.full), "[%s] found as %s", n.name, acc_fetch_fullname(h));
+    CHECK(acc_fetch_type(h) == n.type, "[%s] type %d", n.name, acc_fetch_type(h));
+  }
+}
+
 void params_Group() {
   handle ip = acc_handle_object("top.IP");
   handle sp = acc_handle_object("top.SP");
@@ -360,6 +419,7 @@ PLI_INT32 probe_Main_Call(PLI_INT32 data, PLI_INT32 reason) {
       time_Of(self).c_str(), tf_gettimeunit(), tf_gettimeprecision(), tf_nump(),
       acc_fetch_fullname(acc_handle_tfarg(1)), acc_fetch_fullname(acc_handle_tfarg(2)));
   objects_Group();
+  names_Group();
   params_Group();
   values_Group();
   watches_Group();

@@ -24,7 +24,7 @@ module top;
   reg [7:0] mem [0:3];
   wire [7:0] w8 = r32[7:0];
 
-  sub u_sub();
+  sub u_sub(.pin(2'b01));
 
   always @(hit) $display("VERILOG hit=%b at %0d", hit, $time);
   // Icarus drops variables the design never uses; these are here to be looked up.
@@ -57,7 +57,30 @@ module top;
 endmodule
 
 `timescale 1ns/1ps
-module sub;
+module sub(input [1:0] pin);
   reg x;
+  // Objects of every kind that a name can reach, for the names group.
+  reg [7:0] \e.x  = 1;
+  reg [7:0] mem [0:3];
+  wire [7:0] nets [0:1];
+  reg [2:0] m2 [0:1][0:1];
+  assign nets[0] = mem[0];
+  generate if (1) begin : gb
+    reg [1:0] a = 0;
+    reg [1:0] gb = 1;  // named like its scope, and not its first item
+  end endgenerate
+  genvar g;
+  generate for (g = 0; g < 2; g = g + 1) begin : gen
+    reg [1:0] gr = g;
+  end endgenerate
+  task tk;
+    reg [4:0] treg;
+    treg = 0;
+  endtask
+  initial begin : blk
+    reg [3:0] br;
+    br = 0; mem[1] = 0; m2[1][1] = 0;
+    tk;
+  end
   initial #6 $probe_sub(x);
 endmodule
