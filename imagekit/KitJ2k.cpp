@@ -257,15 +257,23 @@ std::pair<int64_t, int64_t> TileSpan(int64_t i, int64_t t0, int64_t step, int64_
 // is for (the component count for a COD, which is for all of them).
 using Styles = std::vector<std::pair<uint32_t, Coding>>;
 
+// A later segment for the same components replaces an earlier one.
 void ReadStyle(uint32_t marker, const uint8_t* body, uint32_t n, uint32_t comps, Styles& found) {
   Coding k;
-  if (marker == 0xFF52 && n >= 7 && ReadCoding(body + 5, n - 7, body[0] & 1, k)) found.emplace_back(comps, k);
+  uint32_t comp = comps;
   const uint32_t wide = comps > 256 ? 1 : 0;
-  if (marker == 0xFF53 && n >= 4 + wide) {
-    const uint32_t comp = wide ? Be16(body) : body[0];
-    if (comp < comps && ReadCoding(body + 2 + wide, n - 4 - wide, body[1 + wide] & 1, k))
-      found.emplace_back(comp, k);
+  if (marker == 0xFF52) {
+    if (n < 7 || !ReadCoding(body + 5, n - 7, body[0] & 1, k)) return;
+  } else if (marker == 0xFF53) {
+    if (n < 4 + wide) return;
+    comp = wide ? Be16(body) : body[0];
+    if (comp >= comps || !ReadCoding(body + 2 + wide, n - 4 - wide, body[1 + wide] & 1, k)) return;
+  } else {
+    return;
   }
+  found.erase(std::remove_if(found.begin(), found.end(), [comp](const auto& f) { return f.first == comp; }),
+              found.end());
+  found.emplace_back(comp, k);
 }
 
 // The markers OpenJPEG knows in a main header; it steps over any other two
