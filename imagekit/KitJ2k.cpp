@@ -100,6 +100,283 @@ struct Session {
   }
 };
 
+// What the decoder holds besides the samples. OpenJPEG keeps a record for
+// every tile of the file from its header on, and for every precinct and code
+// block of the tile it decodes, whatever the part of it wanted: a file of a
+// few bytes may declare a picture within the bound in millions of code blocks
+// one row high and cost gigabytes before its data is found missing. These
+// are OpenJPEG 2.5's structure sizes, rounded up, with the allocator's share.
+constexpr double kTileBytes = 10240, kTileCompBytes = 1152, kPrecinctBytes = 256, kBlockBytes = 448;
+
+// The bookkeeping may take as many bytes as the bound's pixels take as
+// 32-bit words (256 MiB at the default bound).
+double BookkeepingLimit() { return 4.0 * double(KitImage::PixelLimit()); }
+
+std::string OverBookkeeping(uint64_t w, uint64_t h, double bytes) {
+  auto mib = [](double b) { return std::to_string(uint64_t((b + (1 << 20) - 1) / (1 << 20))); };
+  return std::string(KitImage::kOverBound) + std::to_string(w) + " x " + std::to_string(h) +
+         " pixels whose coding would take the decoder " + mib(bytes) +
+         " MiB for its tiles, precincts and code blocks, over the " + mib(BookkeepingLimit()) +
+         " MiB the bound of " + std::to_string(KitImage::PixelLimit()) + " pixels allows";
+}
+
+uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t Be32(const uint8_t* p) { return Be16(p) << 16 | Be16(p + 2); }
+
+int64_t FloorPow2(int64_t a, int b) { return a >= 0 ? a >> b : -((-a + (int64_t(1) << b) - 1) >> b); }
+int64_t CeilPow2(int64_t a, int b) { return -FloorPow2(-a, b); }
+int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
+// Where the codestream begins: a raw codestream at once, a JP2 file in its
+// first jp2c box. Zero when there is none.
+size_t CodestreamAt(const uint8_t* data, size_t size, bool raw) {
+  if (raw) return 0;
+  for (size_t at = 0; size - at >= 8;) {
+    uint64_t len = Be32(data + at), head = 8;
+    const uint32_t type = Be32(data + at + 4);
+    if (len == 1) {
+      if (size - at < 16) return 0;
+      len = uint64_t(Be32(data + at + 8)) << 32 | Be32(data + at + 12), head = 16;
+    } else if (len == 0) {
+      len = size - at;
+    }
+    if (type == 0x6A703263) return at + head;  // jp2c
+    if (len < head || len > size - at) return 0;
+    at += size_t(len);
+  }
+  return 0;
+}
+
+// The tile grid of a codestream's SIZ segment, read before OpenJPEG reads
+// the header, since it takes its per-tile records there.
+struct Grid {
+  int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0, tx0 = 0, ty0 = 0, tdx = 0, tdy = 0, tw = 0, th = 0;
+  uint32_t comps = 0;
+};
+
+bool ReadGrid(const uint8_t* data, size_t size, size_t at, Grid& g) {
+  if (size - at < 46 || Be16(data + at) != 0xFF4F || Be16(data + at + 2) != 0xFF51) return false;
+  const uint8_t* p = data + at + 8;
+  g.x1 = Be32(p), g.y1 = Be32(p + 4), g.x0 = Be32(p + 8), g.y0 = Be32(p + 12);
+  g.tdx = Be32(p + 16), g.tdy = Be32(p + 20), g.tx0 = Be32(p + 24), g.ty0 = Be32(p + 28);
+  g.comps = Be16(p + 32);
+  if (g.tdx == 0 || g.tdy == 0 || g.x1 <= g.x0 || g.y1 <= g.y0 || g.tx0 > g.x0 || g.ty0 > g.y0) return false;
+  g.tw = CeilDiv(g.x1 - g.tx0, g.tdx), g.th = CeilDiv(g.y1 - g.ty0, g.tdy);
+  return true;
+}
+
+// A component's coding style: resolutions, code-block and precinct exponents.
+struct Coding {
+  uint32_t levels = 0, cbw = 0, cbh = 0;
+  uint32_t prcw[OPJ_J2K_MAXRLVLS], prch[OPJ_J2K_MAXRLVLS];
+};
+
+// SPcod or SPcoc at p, n bytes; false where OpenJPEG refuses it.
+bool ReadCoding(const uint8_t* p, size_t n, bool precincts, Coding& k) {
+  if (n < 5) return false;
+  k.levels = p[0] + 1u, k.cbw = p[1] + 2u, k.cbh = p[2] + 2u;
+  if (k.levels > OPJ_J2K_MAXRLVLS || k.cbw > 10 || k.cbh > 10 || k.cbw + k.cbh > 12) return false;
+  if (precincts && n < 5 + k.levels) return false;
+  for (uint32_t r = 0; r < k.levels; ++r) {
+    const uint32_t v = precincts ? p[5 + r] : 0xFF;
+    k.prcw[r] = precincts ? v & 15 : 15, k.prch[r] = precincts ? v >> 4 : 15;
+    if (r > 0 && (k.prcw[r] == 0 || k.prch[r] == 0)) return false;
+  }
+  return true;
+}
+
+// Code blocks along one axis of a band, summed over the n precincts that
+// start at t, 2^e apart, as OpenJPEG lays them out. Precincts wholly inside
+// the band hold 2^(e - c) each; those at its edges are counted one by one.
+double AxisBlocks(int64_t t, int e, int64_t n, int64_t b0, int64_t b1, int c) {
+  if (n <= 0) return 0;
+  const int64_t step = int64_t(1) << e;
+  auto blocks = [&](int64_t i) {
+    const int64_t s = t + i * step, lo = std::max(s, b0), hi = std::min(s + step, b1);
+    return double(std::max<int64_t>(0, CeilPow2(hi, c) - FloorPow2(lo, c)));
+  };
+  auto index = [&](int64_t v) { return std::clamp<int64_t>(FloorPow2(v - t, e), 0, n - 1); };
+  const int64_t first = index(b0), last = index(std::max(b1, b0 + 1) - 1);
+  double sum = 0;
+  int64_t done = -1;
+  for (int64_t i : {first - 1, first, first + 1, last - 1, last, last + 1}) {
+    if (i > done && i >= 0 && i < n) sum += blocks(i), done = i;
+  }
+  if (last - 2 >= first + 2) sum += double(last - first - 3) * double(int64_t(1) << (e - c));
+  return sum;
+}
+
+// Per resolution, along one axis of a tile-component from a0 to a1: the
+// precincts, and the code blocks of its low and high bands.
+struct Axis {
+  double prc[OPJ_J2K_MAXRLVLS] = {}, lo[OPJ_J2K_MAXRLVLS] = {}, hi[OPJ_J2K_MAXRLVLS] = {};
+  void Max(const Axis& o) {
+    for (int r = 0; r < OPJ_J2K_MAXRLVLS; ++r)
+      prc[r] = std::max(prc[r], o.prc[r]), lo[r] = std::max(lo[r], o.lo[r]), hi[r] = std::max(hi[r], o.hi[r]);
+  }
+};
+
+Axis CountAxis(const Coding& k, int64_t a0, int64_t a1, bool x) {
+  Axis out;
+  for (uint32_t r = 0; r < k.levels; ++r) {
+    const int l = int(k.levels - 1 - r), pe = int(x ? k.prcw[r] : k.prch[r]);
+    const int64_t r0 = CeilPow2(a0, l), r1 = CeilPow2(a1, l), start = FloorPow2(r0, pe) * (int64_t(1) << pe);
+    const int64_t n = r0 == r1 ? 0 : CeilPow2(r1, pe) - FloorPow2(r0, pe);
+    out.prc[r] = double(n);
+    const int e = r == 0 ? pe : pe - 1, c = std::min(int(x ? k.cbw : k.cbh), e);
+    if (r == 0) {
+      out.lo[r] = AxisBlocks(start, e, n, r0, r1, c);
+      continue;
+    }
+    const int64_t t = CeilPow2(start, 1);
+    for (int high = 0; high < 2; ++high) {
+      const int64_t b0 = CeilPow2(a0 - (int64_t(high) << l), l + 1),
+                    b1 = CeilPow2(a1 - (int64_t(high) << l), l + 1);
+      (high ? out.hi : out.lo)[r] = AxisBlocks(t, e, n, b0, b1, c);
+    }
+  }
+  return out;
+}
+
+double Cost(const Axis& x, const Axis& y) {
+  double bytes = 0;
+  for (int r = 0; r < OPJ_J2K_MAXRLVLS; ++r) {
+    const double blocks = r == 0 ? x.lo[0] * y.lo[0] : x.hi[r] * y.lo[r] + x.lo[r] * y.hi[r] + x.hi[r] * y.hi[r];
+    bytes += blocks * kBlockBytes + x.prc[r] * y.prc[r] * (r == 0 ? 1 : 3) * kPrecinctBytes;
+  }
+  return bytes;
+}
+
+// A tile's extent on one axis, for component subsampling d.
+std::pair<int64_t, int64_t> TileSpan(int64_t i, int64_t t0, int64_t step, int64_t lo, int64_t hi, int64_t d) {
+  const int64_t a = std::max(t0 + i * step, lo), b = std::min(t0 + (i + 1) * step, hi);
+  return {CeilDiv(a, d), CeilDiv(b, d)};
+}
+
+// Coding styles found in COD and COC segments, each with the component it
+// is for (the component count for a COD, which is for all of them).
+using Styles = std::vector<std::pair<uint32_t, Coding>>;
+
+// A later segment for the same components replaces an earlier one.
+void ReadStyle(uint32_t marker, const uint8_t* body, uint32_t n, uint32_t comps, Styles& found) {
+  Coding k;
+  uint32_t comp = comps;
+  const uint32_t wide = comps > 256 ? 1 : 0;
+  if (marker == 0xFF52) {
+    if (n < 7 || !ReadCoding(body + 5, n - 7, body[0] & 1, k)) return;
+  } else if (marker == 0xFF53) {
+    if (n < 4 + wide) return;
+    comp = wide ? Be16(body) : body[0];
+    if (comp >= comps || !ReadCoding(body + 2 + wide, n - 4 - wide, body[1 + wide] & 1, k)) return;
+  } else {
+    return;
+  }
+  found.erase(std::remove_if(found.begin(), found.end(), [comp](const auto& f) { return f.first == comp; }),
+              found.end());
+  found.emplace_back(comp, k);
+}
+
+// The markers OpenJPEG knows in a main header; it steps over any other two
+// bytes at a time, whatever its length says, until it finds one of these.
+bool MainMarker(uint32_t m) {
+  for (uint32_t k :
+       {0xFF90u, 0xFF52u, 0xFF53u, 0xFF5Eu, 0xFF5Cu, 0xFF5Du, 0xFF5Fu, 0xFF55u, 0xFF57u, 0xFF60u, 0xFF63u,
+        0xFF64u, 0xFF74u, 0xFF78u, 0xFF50u, 0xFF59u, 0xFF75u, 0xFF77u, 0xFF51u, 0xFF58u, 0xFF61u, 0xFF91u})
+    if (m == k) return true;
+  return false;
+}
+
+// The main header's coding styles, read as OpenJPEG reads them from the
+// codestream's start at; end becomes the first tile part's. False where
+// OpenJPEG would have stopped.
+bool MainStyles(const uint8_t* data, size_t size, size_t at, const Grid& g, size_t& end, Styles& found) {
+  size_t m = at + 4 + Be16(data + at + 4);  // past SOC and SIZ
+  while (m + 4 <= size && Be16(data + m) != 0xFF90) {
+    const uint32_t marker = Be16(data + m), n = Be16(data + m + 2);
+    if (marker < 0xFF00 || n < 2 || n > size - m - 2) return false;
+    if (MainMarker(marker)) {
+      ReadStyle(marker, data + m + 4, n, g.comps, found);
+      m += 2 + n;
+      continue;
+    }
+    for (m += 2; m + 4 <= size && !(Be16(data + m) >= 0xFF00 && MainMarker(Be16(data + m)));) m += 2;
+  }
+  end = m;
+  return m + 4 <= size;
+}
+
+double Tiles(const Grid& g) { return double(g.tw) * double(g.th); }
+
+// OpenJPEG's records for every tile, from the SIZ segment alone.
+double TileRecords(const Grid& g) { return Tiles(g) * (kTileBytes + kTileCompBytes * g.comps); }
+
+// The coding styles that tile-part headers set, per tile. Walked as OpenJPEG
+// does, from SOT to SOT by the tile-part lengths; where it would stop
+// reading, this stops too.
+std::vector<std::pair<uint32_t, Styles>> TileStyles(const uint8_t* data, size_t size, size_t at, const Grid& g) {
+  std::vector<std::pair<uint32_t, Styles>> tiles;
+  while (size >= 12 && at <= size - 12 && Be16(data + at) == 0xFF90) {
+    const uint32_t tile = Be16(data + at + 4), length = Be32(data + at + 6);
+    Styles found;
+    for (size_t m = at + 12; m + 4 <= size && Be16(data + m) != 0xFF93;) {
+      const uint32_t n = Be16(data + m + 2);
+      if (n < 2 || n > size - m - 2) break;
+      ReadStyle(Be16(data + m), data + m + 4, n, g.comps, found);
+      m += 2 + n;
+    }
+    if (!found.empty() && tile < Tiles(g)) tiles.emplace_back(tile, std::move(found));
+    if (length < 12 || length > size - at) break;
+    at += length;
+  }
+  return tiles;
+}
+
+// The decoder's bookkeeping for the file: its tile records, the largest tile
+// in the main header's coding styles, and every tile whose own header sets
+// others. A component with more than one style in force is counted at the
+// costliest. Negative when the main header cannot be read as OpenJPEG did.
+double Bookkeeping(const uint8_t* data, size_t size, size_t at, const Grid& g, const opj_image_t* im) {
+  size_t end = 0;
+  Styles main;
+  if (!MainStyles(data, size, at, g, end, main)) return -1;
+  double bytes = TileRecords(g);
+  for (uint32_t c = 0; c < im->numcomps; ++c) {
+    const opj_image_comp_t& comp = im->comps[c];
+    const int64_t dx = std::max<int64_t>(1, comp.dx), dy = std::max<int64_t>(1, comp.dy);
+    double worst = 0;
+    for (const auto& style : main) {
+      if (style.first != c && style.first != g.comps) continue;
+      Axis x, y;
+      for (int64_t p = 0; p < g.tw; ++p) {
+        const auto s = TileSpan(p, g.tx0, g.tdx, g.x0, g.x1, dx);
+        x.Max(CountAxis(style.second, s.first, s.second, true));
+      }
+      for (int64_t q = 0; q < g.th; ++q) {
+        const auto s = TileSpan(q, g.ty0, g.tdy, g.y0, g.y1, dy);
+        y.Max(CountAxis(style.second, s.first, s.second, false));
+      }
+      worst = std::max(worst, Cost(x, y));
+    }
+    bytes += worst;
+  }
+  for (const auto& tile : TileStyles(data, size, end, g)) {
+    const int64_t p = tile.first % g.tw, q = tile.first / g.tw;
+    for (uint32_t c = 0; c < im->numcomps; ++c) {
+      const opj_image_comp_t& comp = im->comps[c];
+      const auto sx = TileSpan(p, g.tx0, g.tdx, g.x0, g.x1, std::max<int64_t>(1, comp.dx));
+      const auto sy = TileSpan(q, g.ty0, g.tdy, g.y0, g.y1, std::max<int64_t>(1, comp.dy));
+      double worst = 0;
+      for (const auto& style : tile.second) {
+        if (style.first != c && style.first != g.comps) continue;
+        worst = std::max(worst, Cost(CountAxis(style.second, sx.first, sx.second, true),
+                                     CountAxis(style.second, sy.first, sy.second, false)));
+      }
+      bytes += worst;
+    }
+  }
+  return bytes;
+}
+
 bool CheckComponents(const opj_image_t* im, uint32_t w, uint32_t h, std::string& err) {
   for (uint32_t c = 0; c < im->numcomps; ++c) {
     const opj_image_comp_t& k = im->comps[c];
@@ -145,7 +422,20 @@ bool Fill(const opj_image_t* im, KitImage& img, std::string& err) {
 
 bool DecodeJ2k(const uint8_t* data, size_t size, KitImage& img, std::string& err) {
   Session s;
-  s.codec = opj_create_decompress(KitFormat::IsJ2kCodestream(data, size) ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
+  const bool raw = KitFormat::IsJ2kCodestream(data, size);
+  // The tile grid first: OpenJPEG takes a record per tile as it reads the
+  // header, so a picture within the bound cut into tens of thousands of
+  // tiles is refused before that.
+  const size_t at = CodestreamAt(data, size, raw);
+  Grid g;
+  const bool grid = (raw || at != 0) && ReadGrid(data, size, at, g);
+  if (grid) {
+    if (!KitImage::SizeFits(g.x1 - g.x0, g.y1 - g.y0))
+      return err = KitImage::BadSize(g.x1 - g.x0, g.y1 - g.y0), false;
+    if (Tiles(g) <= 65535 && TileRecords(g) > BookkeepingLimit())
+      return err = OverBookkeeping(uint64_t(g.x1 - g.x0), uint64_t(g.y1 - g.y0), TileRecords(g)), false;
+  }
+  s.codec = opj_create_decompress(raw ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
   if (!s.codec) return err = "cannot create a decoder", false;
   s.Handlers();
   opj_dparameters_t p;
@@ -169,6 +459,10 @@ bool DecodeJ2k(const uint8_t* data, size_t size, KitImage& img, std::string& err
       im->color_space == OPJ_CLRSPC_CMYK) {
     return err = "YCC and CMYK colour spaces are not supported", false;
   }
+  // What OpenJPEG read and what was read here must be the same codestream.
+  const double bytes = grid && g.comps == im->numcomps ? Bookkeeping(data, size, at, g, im) : -1;
+  if (bytes < 0) return err = "bad JPEG 2000 main header", false;
+  if (bytes > BookkeepingLimit()) return err = OverBookkeeping(w, h, bytes), false;
   if (!opj_decode(s.codec, s.stream, s.image) || !opj_end_decompress(s.codec, s.stream)) {
     return s.Fail(err, "corrupt or truncated JPEG 2000 data");
   }

@@ -268,17 +268,44 @@ Bytes GifBomb(uint16_t frameSide, size_t dataBytes) {
   return b;
 }
 
-Bytes J2kBomb() {
-  Bytes siz(43, 0);
-  Put16Be(siz, 0, 0xFF51), Put16Be(siz, 2, 41);
-  Put32Be(siz, 6, 0xFFFF), Put32Be(siz, 10, 0xFFFF), Put32Be(siz, 22, 0xFFFF), Put32Be(siz, 26, 0xFFFF);
-  Put16Be(siz, 38, 1), siz[40] = 7, siz[41] = 1, siz[42] = 1;
+// A codestream header of `comps` 8-bit components, one tile part with no
+// data. The tile is the picture unless given; code blocks 2^(cbw+2) x
+// 2^(cbh+2) over `levels` decompositions; precinct exponents (PPy << 4 | PPx)
+// for every resolution when `precincts` is 0 or more.
+struct Coding {
+  uint32_t width = 0xFFFF, height = 0xFFFF, comps = 1, tileW = 0, tileH = 0;
+  uint8_t cbw = 4, cbh = 4, levels = 5;
+  int precincts = -1;
+};
+
+Bytes J2kBomb(const Coding& c) {
+  Bytes siz(40 + 3 * c.comps, 0);
+  Put16Be(siz, 0, 0xFF51), Put16Be(siz, 2, uint32_t(siz.size() - 2));
+  Put32Be(siz, 6, c.width), Put32Be(siz, 10, c.height);
+  Put32Be(siz, 22, c.tileW ? c.tileW : c.width), Put32Be(siz, 26, c.tileH ? c.tileH : c.height);
+  Put16Be(siz, 38, c.comps);
+  for (uint32_t i = 0; i < c.comps; ++i) siz[40 + 3 * i] = 7, siz[41 + 3 * i] = 1, siz[42 + 3 * i] = 1;
+  const bool own = c.precincts >= 0;
+  Bytes cod{0xFF,
+            0x52,
+            0,
+            uint8_t(12 + (own ? c.levels + 1 : 0)),
+            uint8_t(own ? 1 : 0),
+            0,
+            0,
+            1,
+            uint8_t(c.comps >= 3 ? 1 : 0),
+            c.levels,
+            c.cbw,
+            c.cbh,
+            0,
+            1};
+  for (int r = 0; own && r <= c.levels; ++r) cod.push_back(uint8_t(c.precincts));
   Bytes b{0xFF, 0x4F};
-  b.insert(b.end(), siz.begin(), siz.end());
-  const Bytes rest{0xFF, 0x52, 0,    12,   0,    0,    0,    1,    0,    5,    4,    4,    0,    1,  // COD
-                   0xFF, 0x5C, 0,    19,   0x40, 0x40, 0x40, 0x40, 0x40, 0x40,                       // QCD
-                   0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0xFF, 0x90, 0,
-                   10,   0,    0,    0,    0,    0,    0,    0,    1,  // SOT
+  for (const Bytes& part : {siz, cod}) b.insert(b.end(), part.begin(), part.end());
+  const Bytes rest{0xFF, 0x5C, 0,    19,   0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40,  // QCD
+                   0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0xFF,
+                   0x90, 0,    10,   0,    0,    0,    0,    0,    0,    0,    1,  // SOT
                    0xFF, 0x93, 0xFF, 0xD9};
   b.insert(b.end(), rest.begin(), rest.end());
   return b;
@@ -292,16 +319,46 @@ Bytes Box(const char* kind, const Bytes& body) {
   return b;
 }
 
-Bytes Jp2Bomb() {
+Bytes Jp2Bomb(const Coding& c) {
   Bytes ihdr(14, 0);
-  Put32Be(ihdr, 0, 0xFFFF), Put32Be(ihdr, 4, 0xFFFF), Put16Be(ihdr, 8, 1), ihdr[10] = 7, ihdr[11] = 7;
-  Bytes header = Box("ihdr", ihdr), colr = Box("colr", Bytes{1, 0, 0, 0, 0, 0, 17});
+  Put32Be(ihdr, 0, c.height), Put32Be(ihdr, 4, c.width), Put16Be(ihdr, 8, c.comps), ihdr[10] = 7, ihdr[11] = 7;
+  Bytes header = Box("ihdr", ihdr), colr = Box("colr", Bytes{1, 0, 0, 0, 0, 0, uint8_t(c.comps >= 3 ? 16 : 17)});
   header.insert(header.end(), colr.begin(), colr.end());
   Bytes b = Box("jP  ", Bytes{'\r', '\n', 0x87, '\n'});
   for (const Bytes& box : {Box("ftyp", Bytes{'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '}),
-                           Box("jp2h", header), Box("jp2c", J2kBomb())})
+                           Box("jp2h", header), Box("jp2c", J2kBomb(c))})
     b.insert(b.end(), box.begin(), box.end());
   return b;
+}
+
+// Pictures within the pixel bound whose coding makes the decoder's own
+// records huge: a row (or column) of 64 Mi RGB pixels in code blocks 64
+// pixels long, tiles of 33 x 32 pixels, code blocks of 4 x 4, precincts of
+// one pixel.
+Coding Row(bool wide) {
+  Coding c;
+  c.width = wide ? 1u << 26 : 1, c.height = wide ? 1 : 1u << 26, c.comps = 3;
+  return c;
+}
+Coding Square() {
+  Coding c;
+  c.width = c.height = 8192;
+  return c;
+}
+Coding SmallTiles() {
+  Coding c = Square();
+  c.comps = 4, c.tileW = 33, c.tileH = 32;
+  return c;
+}
+Coding SmallBlocks() {
+  Coding c = Square();
+  c.cbw = c.cbh = 0;
+  return c;
+}
+Coding PixelPrecincts() {
+  Coding c = Square();
+  c.levels = 0, c.precincts = 0;
+  return c;
 }
 
 Bytes JpegOf(uint16_t side) {
@@ -323,10 +380,24 @@ struct Bomb {
 const Bomb kBombs[] = {
     {"GIF screen", KitFormat::kGif, [] { return GifBomb(1, 1); }, KitImage::kDefaultPixelLimit,
      "the file declares a picture of 65535 x 65535 pixels, over the bound of 67108864 pixels", true},
-    {"J2K codestream", KitFormat::kJp2, J2kBomb, KitImage::kDefaultPixelLimit,
+    {"J2K codestream", KitFormat::kJp2, [] { return J2kBomb(Coding()); }, KitImage::kDefaultPixelLimit,
      "the file declares a picture of 65535 x 65535 pixels, over the bound", true},
-    {"JP2 file", KitFormat::kJp2, Jp2Bomb, KitImage::kDefaultPixelLimit,
+    {"JP2 file", KitFormat::kJp2, [] { return Jp2Bomb(Coding()); }, KitImage::kDefaultPixelLimit,
      "the file declares a picture of 65535 x 65535 pixels, over the bound", true},
+    {"J2K of 64 Mi x 1", KitFormat::kJp2, [] { return J2kBomb(Row(true)); }, KitImage::kDefaultPixelLimit,
+     "the file declares a picture of 67108864 x 1 pixels whose coding would take the decoder", true},
+    {"J2K of 1 x 64 Mi", KitFormat::kJp2, [] { return J2kBomb(Row(false)); }, KitImage::kDefaultPixelLimit,
+     "the file declares a picture of 1 x 67108864 pixels whose coding would take the decoder", true},
+    {"JP2 of 64 Mi x 1", KitFormat::kJp2, [] { return Jp2Bomb(Row(true)); }, KitImage::kDefaultPixelLimit,
+     "the file declares a picture of 67108864 x 1 pixels whose coding would take the decoder", true},
+    {"JP2 of 1 x 64 Mi", KitFormat::kJp2, [] { return Jp2Bomb(Row(false)); }, KitImage::kDefaultPixelLimit,
+     "the file declares a picture of 1 x 67108864 pixels whose coding would take the decoder", true},
+    {"J2K in 63744 tiles", KitFormat::kJp2, [] { return J2kBomb(SmallTiles()); }, KitImage::kDefaultPixelLimit,
+     "the file declares a picture of 8192 x 8192 pixels whose coding would take the decoder", true},
+    {"J2K in 4 x 4 code blocks", KitFormat::kJp2, [] { return J2kBomb(SmallBlocks()); },
+     KitImage::kDefaultPixelLimit, "the file declares a picture of 8192 x 8192 pixels whose coding", true},
+    {"JP2 in precincts of a pixel", KitFormat::kJp2, [] { return Jp2Bomb(PixelPrecincts()); },
+     KitImage::kDefaultPixelLimit, "the file declares a picture of 8192 x 8192 pixels whose coding", true},
     {"JPEG header", KitFormat::kJpeg, [] { return JpegOf(65500); }, KitImage::kDefaultPixelLimit,
      "the file declares a picture of 65500 x 65500 pixels, over the bound", true},
     {"BMP header", KitFormat::kBmp, [] { return Bmp(0xFFFF, 0xFFFF, 24, 0, 0, Bytes()); },
@@ -354,12 +425,24 @@ TEST(KitBadInput, ATinyFileDeclaringAHugePictureCostsNoPictureMemory) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(link[0]);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+      // A decoder that lets a file through takes what it asks for: cap the
+      // child so that it fails instead of taking the machine's memory (the
+      // sanitizers reserve more address space than that).
+      const rlimit cap{rlim_t(4) << 30, rlim_t(4) << 30};
+      setrlimit(RLIMIT_AS, &cap);
+#endif
       KitImage::SetPixelLimit(b.bound);
       const long before = PeakMib();
       KitImage img;
-      const bool decoded = img.Decode(bomb.data(), bomb.size(), b.type);
-      const std::string text =
-          std::to_string(PeakMib() - before) + " " + (img.OverPixelLimit() ? "over " : "") + img.last_Error();
+      bool decoded = true;
+      std::string text;
+      try {
+        decoded = img.Decode(bomb.data(), bomb.size(), b.type);
+        text = std::to_string(PeakMib() - before) + " " + (img.OverPixelLimit() ? "over " : "") + img.last_Error();
+      } catch (const std::exception& e) {
+        text = std::to_string(PeakMib() - before) + " threw " + e.what();
+      }
       [[maybe_unused]] ssize_t n = write(link[1], text.data(), text.size());
       _exit(decoded ? 1 : 0);
     }
@@ -377,6 +460,33 @@ TEST(KitBadInput, ATinyFileDeclaringAHugePictureCostsNoPictureMemory) {
     EXPECT_EQ(text.find(" over ") != std::string::npos, b.overBound) << text;
     EXPECT_NE(text.find(b.says), std::string::npos) << text;
     EXPECT_EQ(text.find("no memory"), std::string::npos) << text;
+  }
+}
+
+// The refusal above counts the decoder's records against the bound: real
+// pictures of the bound's size, square or thin, gray or in colour, coded as
+// an encoder codes them, still load. The bound is lowered to their size,
+// which scales the allowance for the records with it.
+TEST(KitBadInput, PicturesAtTheBoundStillLoad) {
+  struct Size {
+    uint32_t w, h;
+  } sizes[] = {{1024, 1024}, {16384, 64}, {64, 16384}};
+  for (const Size& size : sizes) {
+    for (Kind kind : {Kind::Gray8, Kind::Rgb, Kind::Rgba}) {
+      for (const char* name : {"x.j2k", "x.jp2"}) {
+        SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h) + " " + name + " kind " +
+                     std::to_string(int(kind)));
+        KitImage img = MakeKit(kind, size.w, size.h);
+        Bytes file;
+        ASSERT_TRUE(img.Encode(file, KitFormat::kJp2, name)) << img.last_Error();
+        KitImage::SetPixelLimit(uint64_t(size.w) * size.h);
+        KitImage back;
+        const bool loaded = back.Decode(file.data(), file.size(), KitFormat::kJp2);
+        KitImage::SetPixelLimit(KitImage::kDefaultPixelLimit);
+        ASSERT_TRUE(loaded) << back.last_Error();
+        EXPECT_EQ(KitToPnm(back, 4).px, KitToPnm(img, 4).px);
+      }
+    }
   }
 }
 
