@@ -62,12 +62,7 @@ wait_running() {
   for _ in $(seq 600); do grep -q 'signal bench: running' "$dir/krv.log" 2>/dev/null && return 0; sleep 0.1; done
   fail "not running within 60 s"
 }
-vvp_in() {
-  local p comm
-  for p in /proc/[0-9]*; do
-    [ "$p/cwd" -ef "$1" ] 2>/dev/null && read -r comm <"$p/comm" 2>/dev/null && [ "$comm" = vvp ] && echo "${p#/proc/}"
-  done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/process_wait.sh"
 signal_design=("$root/hdl/signal/signal_tb.v" "$root/hdl/signal/krv.v")
 # The second signal may come while vvp ends, after it, or while krv-run
 # gives its verdict; krv-run as a shell starts it, in a process group of its own.

@@ -36,22 +36,7 @@ wait_running() {
   for _ in $(seq 600); do grep -q 'signal bench: running' "$dir/krv.log" 2>/dev/null && return 0; sleep 0.1; done
   fail "not running within 60 s"
 }
-# ended_within <pid> <seconds>: waits for the process to end; sets status.
-ended_within() {
-  for ((i = 0; i < $2 * 10; i++)); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$1" 2>/dev/null; then
-    kill -KILL "$1"; wait "$1"
-    fail "still running $2 s after the signal"
-  fi
-  wait "$1"; status=$?
-}
-# The vvp processes that run in a directory (builtins only: a fork per process is slow).
-vvp_in() {
-  local p comm
-  for p in /proc/[0-9]*; do
-    [ "$p/cwd" -ef "$1" ] 2>/dev/null && read -r comm <"$p/comm" 2>/dev/null && [ "$comm" = vvp ] && echo "${p#/proc/}"
-  done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/process_wait.sh"
 # vvp in $dir with the sanitizer runtime, if any; its arguments follow -n.
 vvp_here() {
   cd "$dir" || exit 1

@@ -38,22 +38,7 @@ fresh() {
   console="$work/$1.console.txt"
   rm -f "$dir/krv.log"
 }
-# ended_within <pid> <seconds>: waits for the process to end; sets status.
-ended_within() {
-  for ((i = 0; i < $2 * 10; i++)); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$1" 2>/dev/null; then
-    kill -KILL "$1"; wait "$1"
-    fail "still running $2 s after the signal"
-  fi
-  wait "$1"; status=$?
-}
-# The vvp processes that run in a directory (builtins only: a fork per process is slow).
-vvp_in() {
-  local p comm
-  for p in /proc/[0-9]*; do
-    [ "$p/cwd" -ef "$1" ] 2>/dev/null && read -r comm <"$p/comm" 2>/dev/null && [ "$comm" = vvp ] && echo "${p#/proc/}"
-  done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/process_wait.sh"
 # vvp -n in $dir on the compiled design $1, with the sanitizer runtime if any.
 # The subshell keeps SIGINT, which bash would have a plain background command ignore.
 start_vvp() {
