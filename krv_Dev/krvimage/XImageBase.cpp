@@ -29,7 +29,7 @@ bool XImageBase::decode(const std::string& file, KrvImage* image, KitImage& kit)
   std::FILE* f = krv_Open_Regular_File(file, opened);
   if (!f) {
     KrvImageReport::line("ERROR - Parse Image - File:" + file +
-                         (opened.missing() ? " not found" : " cannot be decoded: " + opened.describe()) +
+                         (opened.missing() ? " not found: " : " cannot be decoded: ") + opened.describe(file) +
                          ", on time-" + KrvImageReport::time());
     return false;
   }

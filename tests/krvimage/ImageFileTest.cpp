@@ -324,7 +324,9 @@ TEST_F(ImageFileTest, BadFilesFailTheLoadWithTheirLine) {
     uint32_t format;
     std::string text;  // the whole report; a trailing '*' asks only for this beginning and the time
   } const cases[] = {
-      {"missing.bmp", 0, "ERROR - Parse Image - File:missing.bmp not found" + t},
+      {"missing.bmp", 0,
+       "ERROR - Parse Image - File:missing.bmp not found: No such file or directory (looked for in " +
+           std::filesystem::current_path().string() + ")" + t},
       {"fifo.bmp", 0, "ERROR - Parse Image - File:fifo.bmp cannot be decoded: it is not a regular file" + t},
       {"junk.bmp", 2, "ERROR - Parse Image - Format:2 for File:junk.bmp is unknown" + t},
       {"junk.bmp", 6, "ERROR - Parse Image - Format:6 for File:junk.bmp is unknown" + t},

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 std::string KrvFileResult::describe() const {
   switch (status) {
@@ -25,6 +27,14 @@ std::string KrvFileResult::describe() const {
       break;
   }
   return std::strerror(code);
+}
+
+std::string KrvFileResult::describe(const std::string& name) const {
+  std::string text = describe();
+  if (!missing() || name.empty() || name[0] == '/') return text;
+  std::vector<char> dir(PATH_MAX);
+  if (getcwd(dir.data(), dir.size())) text += " (looked for in " + std::string(dir.data()) + ")";
+  return text;
 }
 
 namespace {

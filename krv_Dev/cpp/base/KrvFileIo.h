@@ -27,6 +27,10 @@ struct KrvFileResult {
   // For messages: "it is not a regular file", "it is larger than N bytes", or
   // the system's reason (strerror of code: "No such file or directory", ...).
   std::string describe() const;
+  // describe() for the file name, adding for a missing file with a relative
+  // name where it was looked for: the simulation's working directory, which
+  // need not be where the bench's author thinks.
+  std::string describe(const std::string& name) const;
 };
 
 // Reads the whole regular file, at most max_Bytes (larger files are refused

@@ -50,15 +50,9 @@ std::string resolved_Path(const std::string& name) {
 
 const char* const report_Path = ".//parse_Report.txt";
 
-// The reason after the name; a file not found also says where it was looked
-// for, since a relative name is taken from the simulation's working
-// directory, which need not be where the bench's author thinks.
+// The reason after the name, and for a file not found where it was looked for.
 std::string open_Failure(const std::string& name, const KrvFileResult& result) {
-  std::string text = "Failed to open file " + name + ": " + result.describe();
-  if (!result.missing() || name.empty() || name[0] == '/') return text;
-  std::vector<char> dir(PATH_MAX);
-  if (getcwd(dir.data(), dir.size())) text += " (looked for in " + std::string(dir.data()) + ")";
-  return text;
+  return "Failed to open file " + name + ": " + result.describe(name);
 }
 
 }  // namespace
