@@ -51,10 +51,17 @@ start_vvp() {
   ) >"$console" 2>&1 &
   pid=$!
 }
-# Waits until vvp $1 has loaded the bench module: from there on a signal is the bench's to report.
+# Waits until vvp $1 has loaded the bench module and the module has put its
+# handlers in place (SIGHUP, SIGINT and SIGTERM caught, in /proc/PID/status):
+# from there on a signal is the bench's to report. The module's mapping alone
+# comes earlier, while the loader still relocates and initialises it (many
+# milliseconds under the sanitizers).
 wait_loaded() {
+  local key mask
   for _ in $(seq 3000); do
-    grep -qF "$bench" "/proc/$1/maps" 2>/dev/null && return 0
+    while read -r key mask; do
+      [ "$key" = SigCgt: ] && (((16#$mask & 16#4003) == 16#4003)) && return 0
+    done 2>/dev/null <"/proc/$1/status"
     kill -0 "$1" 2>/dev/null || fail "vvp ended before it loaded the bench module"
     sleep 0.01
   done
