@@ -86,10 +86,13 @@ for i in $(seq 20); do
 done
 
 # vvp that finds no sim.vvp exits with 255: a vvp first on PATH removes it
-# and hands on to the real one.
+# and hands on to the real one. krv-run starts it with the sanitizer runtime
+# preloaded, under which a shell does not start (ThreadSanitizer's): env takes
+# it out for the shell, and the real vvp gets it back.
 case=vvp_255 dir=$work/vvp_255 console=$work/vvp_255/console.txt
 mkdir -p "$dir/bin"
-printf '#!/bin/sh\nrm -f sim.vvp\nexec %s "$@"\n' "$(command -v vvp)" >"$dir/bin/vvp"
+printf '#!/usr/bin/env -S -u LD_PRELOAD /bin/sh\nrm -f sim.vvp\nexec env LD_PRELOAD=%q %q "$@"\n' "$preload" \
+  "$(command -v vvp)" >"$dir/bin/vvp"
 chmod +x "$dir/bin/vvp"
 krv_args "$sig_bench"
 PATH="$dir/bin:$PATH" "$run" "${args[@]}" -- "${signal_design[@]}" -- +quick >"$console" 2>&1

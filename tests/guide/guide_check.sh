@@ -35,8 +35,11 @@ mkdir -p "$work/bin"
 if [ -n "$preload" ]; then
   printf '#!/bin/sh\nexec "%s" --preload "%s" "$@"\n' "$prefix/bin/krv-run" "$preload" >"$work/bin/krv-run"
   chmod +x "$work/bin/krv-run"
-  # The guide's own vvp command needs the runtime too.
-  printf '#!/bin/sh\nexec env LD_PRELOAD="%s" "%s" "$@"\n' "$preload" "$(command -v vvp)" >"$work/bin/vvp"
+  # The guide's own vvp command needs the runtime too. krv-run also finds
+  # this one, with the runtime already preloaded, and a shell does not start
+  # under ThreadSanitizer's: env takes it out for the shell.
+  printf '#!/usr/bin/env -S -u LD_PRELOAD /bin/sh\nexec env LD_PRELOAD="%s" "%s" "$@"\n' "$preload" \
+    "$(command -v vvp)" >"$work/bin/vvp"
   chmod +x "$work/bin/vvp"
 else
   ln -s "$prefix/bin/krv-run" "$work/bin/krv-run"
