@@ -223,6 +223,11 @@ void take_Signals();
 // At each synchronisation: forgets a SIGINT that vvp's prompt went on from.
 void note_Step_Signal();
 
+// The record that the run reached its end (IcarusRunRecord.cpp): an earlier
+// run's removed at load, this run's written last, with the exit status set.
+void remove_Run_Record();
+void write_Run_Record(int status);
+
 // Full name of an object for error texts ("object" when it has none).
 const char* name_Of(vpiHandle object);
 

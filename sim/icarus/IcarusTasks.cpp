@@ -155,7 +155,9 @@ PLI_INT32 end_Of_Simulation(p_cb_data) {
   deliver_All(reason_finish);
   print_Counts();
   const int signal = krv_Interrupt_Signal();
-  vpip_set_return_value(signal ? 128 + signal : krv_Run_Status() != 0 || icarus_State().errors > 0 ? 1 : 0);
+  const int status = signal ? 128 + signal : krv_Run_Status() != 0 || icarus_State().errors > 0 ? 1 : 0;
+  vpip_set_return_value(status);
+  write_Run_Record(status);
   return 0;
 }
 
@@ -166,6 +168,7 @@ void register_Tasks() {
   registered = true;
   // A signal from here on is noted, also during vvp's compile and the bench's start-up.
   install_Signal_Handlers();
+  remove_Run_Record();
   for (s_tfcell* cell = veriusertfs; cell->type != 0; ++cell) {
     if (!cell->tfname || cell->tfname[0] != '$') {
       tf_error("task table: entry without a $name skipped");
