@@ -8,6 +8,7 @@
 #include "KitCodecs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <openjpeg.h>
@@ -108,18 +109,6 @@ struct Session {
 // are OpenJPEG 2.5's structure sizes, rounded up, with the allocator's share.
 constexpr double kTileBytes = 10240, kTileCompBytes = 1152, kPrecinctBytes = 256, kBlockBytes = 448;
 
-// The bookkeeping may take as many bytes as the bound's pixels take as
-// 32-bit words (256 MiB at the default bound).
-double BookkeepingLimit() { return 4.0 * double(KitImage::PixelLimit()); }
-
-std::string OverBookkeeping(uint64_t w, uint64_t h, double bytes) {
-  auto mib = [](double b) { return std::to_string(uint64_t((b + (1 << 20) - 1) / (1 << 20))); };
-  return std::string(KitImage::kOverBound) + std::to_string(w) + " x " + std::to_string(h) +
-         " pixels whose coding would take the decoder " + mib(bytes) +
-         " MiB for its tiles, precincts and code blocks, over the " + mib(BookkeepingLimit()) +
-         " MiB the bound of " + std::to_string(KitImage::PixelLimit()) + " pixels allows";
-}
-
 uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 uint32_t Be32(const uint8_t* p) { return Be16(p) << 16 | Be16(p + 2); }
 
@@ -163,6 +152,43 @@ bool ReadGrid(const uint8_t* data, size_t size, size_t at, Grid& g) {
   if (g.tdx == 0 || g.tdy == 0 || g.x1 <= g.x0 || g.y1 <= g.y0 || g.tx0 > g.x0 || g.ty0 > g.y0) return false;
   g.tw = CeilDiv(g.x1 - g.tx0, g.tdx), g.th = CeilDiv(g.y1 - g.ty0, g.tdy);
   return true;
+}
+
+double Tiles(const Grid& g) { return double(g.tw) * double(g.th); }
+
+// The bookkeeping may take as many bytes as the bound's pixels take as
+// 32-bit words (256 MiB at the default bound), plus a floor for the records
+// that a picture's tiles hold whatever their size: those of up to 256 tiles
+// and their components (the cut tiles along two edges of a picture 8192
+// pixels a side in tiles of 64 x 64), and of one precinct and code block in
+// every band of every resolution of the tile being decoded. Without it a
+// lowered bound refused small real pictures, whose few tiles cost more than
+// their pixels. Components past the 4 a picture may have earn nothing: the
+// tile grid is checked before their number is.
+constexpr double kFloorTiles = 256;
+
+double BookkeepingLimit(const Grid& g) {
+  const double comps = std::min<uint32_t>(g.comps, 4), bands = 1 + 3 * (OPJ_J2K_MAXRLVLS - 1);
+  return 4.0 * double(KitImage::PixelLimit()) +
+         std::min(Tiles(g), kFloorTiles) * (kTileBytes + kTileCompBytes * comps) +
+         comps * bands * (kPrecinctBytes + kBlockBytes);
+}
+
+// The cost and the allowance in the coarsest unit that still shows the one
+// over the other: the cost rounded down, the allowance up, down to bytes.
+std::string OverBookkeeping(uint64_t w, uint64_t h, double bytes, double limit) {
+  const std::pair<double, const char*> units[] = {{1 << 20, " MiB"}, {1 << 10, " KiB"}, {1, " bytes"}};
+  uint64_t shown = 0, allowed = 0;
+  const char* unit = "";
+  for (const auto& u : units) {
+    shown = uint64_t(std::floor(std::min(bytes / u.first, 1e18)));
+    allowed = uint64_t(std::ceil(std::min(limit / u.first, 1e18))), unit = u.second;
+    if (shown > allowed) break;
+  }
+  return std::string(KitImage::kOverBound) + std::to_string(w) + " x " + std::to_string(h) +
+         " pixels whose coding would take the decoder " + std::to_string(shown) + unit +
+         " for its tiles, precincts and code blocks, over the " + std::to_string(allowed) + unit +
+         " the bound of " + std::to_string(KitImage::PixelLimit()) + " pixels allows";
 }
 
 // A component's coding style: resolutions, code-block and precinct exponents.
@@ -305,8 +331,6 @@ bool MainStyles(const uint8_t* data, size_t size, size_t at, const Grid& g, size
   return m + 4 <= size;
 }
 
-double Tiles(const Grid& g) { return double(g.tw) * double(g.th); }
-
 // OpenJPEG's records for every tile, from the SIZ segment alone.
 double TileRecords(const Grid& g) { return Tiles(g) * (kTileBytes + kTileCompBytes * g.comps); }
 
@@ -432,8 +456,9 @@ bool DecodeJ2k(const uint8_t* data, size_t size, KitImage& img, std::string& err
   if (grid) {
     if (!KitImage::SizeFits(g.x1 - g.x0, g.y1 - g.y0))
       return err = KitImage::BadSize(g.x1 - g.x0, g.y1 - g.y0), false;
-    if (Tiles(g) <= 65535 && TileRecords(g) > BookkeepingLimit())
-      return err = OverBookkeeping(uint64_t(g.x1 - g.x0), uint64_t(g.y1 - g.y0), TileRecords(g)), false;
+    const double records = TileRecords(g), allowed = BookkeepingLimit(g);
+    if (Tiles(g) <= 65535 && records > allowed)
+      return err = OverBookkeeping(uint64_t(g.x1 - g.x0), uint64_t(g.y1 - g.y0), records, allowed), false;
   }
   s.codec = opj_create_decompress(raw ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
   if (!s.codec) return err = "cannot create a decoder", false;
@@ -462,7 +487,8 @@ bool DecodeJ2k(const uint8_t* data, size_t size, KitImage& img, std::string& err
   // What OpenJPEG read and what was read here must be the same codestream.
   const double bytes = grid && g.comps == im->numcomps ? Bookkeeping(data, size, at, g, im) : -1;
   if (bytes < 0) return err = "bad JPEG 2000 main header", false;
-  if (bytes > BookkeepingLimit()) return err = OverBookkeeping(w, h, bytes), false;
+  const double allowed = BookkeepingLimit(g);
+  if (bytes > allowed) return err = OverBookkeeping(w, h, bytes, allowed), false;
   if (!opj_decode(s.codec, s.stream, s.image) || !opj_end_decompress(s.codec, s.stream)) {
     return s.Fail(err, "corrupt or truncated JPEG 2000 data");
   }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -360,6 +361,22 @@ Coding PixelPrecincts() {
   c.levels = 0, c.precincts = 0;
   return c;
 }
+// The same codings at a 64th of the size (1024 x 1024, or 1 Mi x 1), for a
+// bound lowered to that.
+constexpr uint64_t kMi = 1u << 20;
+Coding Smaller(Coding c) {
+  (c.width == 1 || c.height == 1 ? c.width == 1 ? c.height : c.width : c.width) /= 64;
+  if (c.width > 1 && c.height > 1) c.width = c.height = 1024;
+  return c;
+}
+// A gray picture in code blocks of 4 x 4 whose records are a little over
+// what a bound of 400 Ki pixels allows, so that both figures would round up
+// to 2 MiB.
+Coding LittleOver() {
+  Coding c = SmallBlocks();
+  c.width = c.height = 256;
+  return c;
+}
 
 Bytes JpegOf(uint16_t side) {
   Bytes b = Jpeg();
@@ -398,6 +415,22 @@ const Bomb kBombs[] = {
      KitImage::kDefaultPixelLimit, "the file declares a picture of 8192 x 8192 pixels whose coding", true},
     {"JP2 in precincts of a pixel", KitFormat::kJp2, [] { return Jp2Bomb(PixelPrecincts()); },
      KitImage::kDefaultPixelLimit, "the file declares a picture of 8192 x 8192 pixels whose coding", true},
+    // A lowered bound lowers what the records may take, tiles' floor aside.
+    {"J2K of 1 Mi x 1 at a bound of 1 Mi", KitFormat::kJp2, [] { return J2kBomb(Smaller(Row(true))); }, kMi,
+     "the file declares a picture of 1048576 x 1 pixels whose coding would take the decoder", true},
+    {"JP2 of 1 x 1 Mi at a bound of 1 Mi", KitFormat::kJp2, [] { return Jp2Bomb(Smaller(Row(false))); }, kMi,
+     "the file declares a picture of 1 x 1048576 pixels whose coding would take the decoder", true},
+    {"J2K of 1 Mi in 33 x 32 tiles at a bound of 1 Mi", KitFormat::kJp2,
+     [] { return J2kBomb(Smaller(SmallTiles())); }, kMi,
+     "the file declares a picture of 1024 x 1024 pixels whose coding would take the decoder", true},
+    {"J2K of 1 Mi in 4 x 4 code blocks at a bound of 1 Mi", KitFormat::kJp2,
+     [] { return J2kBomb(Smaller(SmallBlocks())); }, kMi,
+     "the file declares a picture of 1024 x 1024 pixels whose coding would take the decoder", true},
+    {"JP2 of 1 Mi in precincts of a pixel at a bound of 1 Mi", KitFormat::kJp2,
+     [] { return Jp2Bomb(Smaller(PixelPrecincts())); }, kMi,
+     "the file declares a picture of 1024 x 1024 pixels whose coding would take the decoder", true},
+    {"J2K a little over its bound", KitFormat::kJp2, [] { return J2kBomb(LittleOver()); }, 400 << 10,
+     "the file declares a picture of 256 x 256 pixels whose coding would take the decoder", true},
     {"JPEG header", KitFormat::kJpeg, [] { return JpegOf(65500); }, KitImage::kDefaultPixelLimit,
      "the file declares a picture of 65500 x 65500 pixels, over the bound", true},
     {"BMP header", KitFormat::kBmp, [] { return Bmp(0xFFFF, 0xFFFF, 24, 0, 0, Bytes()); },
@@ -411,6 +444,20 @@ const Bomb kBombs[] = {
     {"BMP without pixel data", KitFormat::kBmp, [] { return Bmp(0xFFFF, 0xFFFF, 24, 0, 0, Bytes(64)); },
      KitImage::kMaxPixels, "truncated pixel data", false},
 };
+
+// A refusal for the decoder's records shows its two figures in one unit, the
+// first over the second, as it says.
+bool ShowsOver(const std::string& text) {
+  const std::string cost = "take the decoder ", allowed = ", over the ";
+  const size_t a = text.find(cost), b = text.find(allowed);
+  if (a == std::string::npos) return true;
+  if (b == std::string::npos) return false;
+  std::istringstream x(text.substr(a + cost.size())), y(text.substr(b + allowed.size()));
+  uint64_t n = 0, m = 0;
+  std::string u, v;
+  x >> n >> u, y >> m >> v;
+  return !u.empty() && u == v && n > m;
+}
 
 TEST(KitBadInput, ATinyFileDeclaringAHugePictureCostsNoPictureMemory) {
   for (const Bomb& b : kBombs) {
@@ -460,13 +507,15 @@ TEST(KitBadInput, ATinyFileDeclaringAHugePictureCostsNoPictureMemory) {
     EXPECT_EQ(text.find(" over ") != std::string::npos, b.overBound) << text;
     EXPECT_NE(text.find(b.says), std::string::npos) << text;
     EXPECT_EQ(text.find("no memory"), std::string::npos) << text;
+    EXPECT_TRUE(ShowsOver(text)) << text;
   }
 }
 
 // The refusal above counts the decoder's records against the bound: real
 // pictures of the bound's size, square or thin, gray or in colour, coded as
 // an encoder codes them, still load. The bound is lowered to their size,
-// which scales the allowance for the records with it.
+// which lowers the bytes per pixel of the bound that the records may take;
+// the floor for the fixed records of a picture's tiles stays.
 TEST(KitBadInput, PicturesAtTheBoundStillLoad) {
   struct Size {
     uint32_t w, h;

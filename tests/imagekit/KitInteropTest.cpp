@@ -145,4 +145,55 @@ TEST(KitInterop, OurFilesDecodeInTheToolsToOurPixels) {
   }
 }
 
+// Pictures that OpenJPEG's own encoder codes load with the bound lowered to
+// their own pixel count: the decoder's fixed records for a tile and its
+// components, which do not shrink with a picture, are allowed on top of the
+// bytes per pixel of the bound.
+struct AtBound {
+  const char* what;
+  uint32_t w, h, depth;
+  const char* options;  // opj_compress's, lossless
+  const char* out;
+};
+
+const AtBound kAtBound[] = {
+    {"1 x 1 gray", 1, 1, 1, "-n 1", "a.j2k"},
+    {"1 x 1 RGBA", 1, 1, 4, "-n 1", "a.jp2"},
+    {"64 x 64 gray, default coding", 64, 64, 1, "", "a.j2k"},
+    {"64 x 64 RGB, default coding", 64, 64, 3, "", "a.jp2"},
+    {"300 x 200 RGB in 64 x 64 tiles", 300, 200, 3, "-t 64,64", "a.jp2"},
+    {"300 x 200 RGBA in 64 x 64 tiles", 300, 200, 4, "-t 64,64", "a.j2k"},
+    {"200 x 300 gray in 32 x 32 tiles", 200, 300, 1, "-t 32,32 -n 5", "a.jp2"},
+    {"300 x 200 RGB in precincts", 300, 200, 3, "-c [64,64],[32,32],[32,32]", "a.j2k"},
+    {"300 x 200 RGB in 16 x 16 code blocks", 300, 200, 3, "-b 16,16", "a.jp2"},
+    {"300 x 200 gray, 16 x 16 code blocks in precincts", 300, 200, 1, "-b 16,16 -c [128,128],[128,128],[64,64]",
+     "a.j2k"},
+    {"1024 x 1024 RGB in 64 x 64 tiles", 1024, 1024, 3, "-t 64,64", "a.j2k"},
+    {"1024 x 1024 RGB, 32 x 32 code blocks in precincts", 1024, 1024, 3, "-b 32,32 -c [128,128]", "a.jp2"},
+    {"300 x 200 RGBA in 8 resolutions", 300, 200, 4, "-n 8", "a.jp2"},
+    {"2000 x 65 RGB in 64 x 64 tiles", 2000, 65, 3, "-t 64,64", "a.j2k"},
+    {"13 x 7 RGB in 4 x 4 tiles", 13, 7, 3, "-t 4,4 -n 2", "a.jp2"},
+};
+
+TEST(KitInterop, TheirPicturesLoadAtABoundOfTheirOwnSize) {
+  if (!ToolsPresent()) GTEST_SKIP() << "convert, opj_compress or opj_decompress missing (scripts/setup.sh)";
+  for (const AtBound& c : kAtBound) {
+    SCOPED_TRACE(std::string(c.what) + " " + c.out);
+    KitScratch dir;
+    const Pnm source = Pattern(c.w, c.h, c.depth);
+    const std::string in = dir / (c.depth == 1 ? "in.pgm" : c.depth == 3 ? "in.ppm" : "in.pam");
+    ASSERT_TRUE(WritePnm(in, source));
+    const std::string make = kOpjCompress + " -i " + Q(in) + " -o " + Q(dir / c.out) + " " + c.options;
+    ASSERT_TRUE(RunTool(make)) << make;
+    KitImage::SetPixelLimit(uint64_t(c.w) * c.h);
+    KitImage img;
+    const bool loaded = img.Load(dir / c.out, KitFormat::kJp2);
+    KitImage::SetPixelLimit(KitImage::kDefaultPixelLimit);
+    EXPECT_TRUE(loaded) << img.last_Error();
+    if (loaded) {
+      EXPECT_EQ(MaxDiff(KitToPnm(img, c.depth), source), 0);
+    }
+  }
+}
+
 }  // namespace
