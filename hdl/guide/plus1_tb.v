@@ -12,6 +12,7 @@ module plus1_tb;
   wire [8:0] out_data;
   wire       valid_0 = in_valid;   // the two valid flags by number, for a signal array
   wire       valid_1 = out_valid;
+  wire [3:0] bus = in_valid ? in_data[3:0] : 4'bz;  // a tri-stated bus: z while in_valid is low
 
   plus1 dut (.clk(clk), .rst(rst), .in_valid(in_valid), .in_ready(in_ready), .in_data(in_data),
              .out_valid(out_valid), .out_ready(out_ready), .out_data(out_data));

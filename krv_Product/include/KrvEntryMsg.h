@@ -12,7 +12,8 @@
 // The time accessors (get_Sim_Time_Str, get_Sim_Time, read_Sim_Time) come with this header.
 #include "KrvSimTime.h"
 
-// Printed when level reaches the threshold, and always for a negative level.
+// Printed when level is at least the threshold (a higher threshold prints
+// less), and always for a negative level.
 static inline void krv_Debug_Msg(const std::string& message, int level) {
   int threshold = 0;
   if (Is_Entry_Exist("KRV_DEBUG_LEVEL", ext_Kind_Number)) GetInt(threshold, "KRV_DEBUG_LEVEL");

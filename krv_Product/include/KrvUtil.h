@@ -63,7 +63,9 @@ std::string get_Free_File_Name(const std::string& name, uint32_t max);
 // The file opens for reading.
 bool is_File_Exist(const std::string& name);
 // Creates a directory and its missing parents; '/' and '\\' both separate.
-// True when the directory exists afterwards.
+// True when the directory exists afterwards; when false, errno is the reason
+// of the first mkdir that failed (a parent's, such as EACCES, rather than the
+// ENOENT of the folders below it).
 bool make_Dir_Path(const std::string& path);
 
 // The wall clock as asctime text with ":mmm" milliseconds after the seconds,

@@ -301,15 +301,22 @@ TEST_F(CoverFilesTest, AFolderThatCannotBeWrittenIsOneErrorAndTheRunCountsOn) {
 
 // A coverage folder that cannot be made: a regular file in its path or in
 // its place, or a parent without write permission (as another user when
-// root). The same one error as a read-only folder, with the system's reason,
-// where each open used to add its own error and the cover refused its record
-// and stopped the run; the covers count in memory and nothing is made.
+// root), right above it or with missing folders between. The same one error
+// as a read-only folder, with the reason of the mkdir that failed (not the
+// "No such file or directory" of the folders below it), where each open used
+// to add its own error and the cover refused its record and stopped the run;
+// the covers count in memory and nothing is made.
 TEST_F(CoverFilesTest, AFolderThatCannotBeMadeIsOneErrorAndTheRunCountsOn) {
+  const auto locked_Parent = [] {
+    fs::create_directory("parent");
+    fs::permissions("parent", fs::perms::owner_write, fs::perm_options::remove);
+  };
   struct Case {
     const char* what;
     std::function<void()> make;
     bool other_User;
     const char* reason;
+    std::string output = "";  // the output folder, below "parent"
   } cases[] = {
       {"parent a regular file", [] { std::ofstream("parent") << "x"; }, false, "Not a directory"},
       {"the folder's name a regular file",
@@ -318,12 +325,9 @@ TEST_F(CoverFilesTest, AFolderThatCannotBeMadeIsOneErrorAndTheRunCountsOn) {
          std::ofstream("parent/krv_Cover_Work") << "x";
        },
        false, "Not a directory"},
-      {"parent without write permission",
-       [] {
-         fs::create_directory("parent");
-         fs::permissions("parent", fs::perms::owner_write, fs::perm_options::remove);
-       },
-       true, "Permission denied"},
+      {"parent without write permission", locked_Parent, true, "Permission denied"},
+      {"missing folders under a parent without write permission", locked_Parent, true, "Permission denied",
+       "/out/put"},
   };
   const auto writable = [] {
     std::error_code none;
@@ -342,7 +346,7 @@ TEST_F(CoverFilesTest, AFolderThatCannotBeMadeIsOneErrorAndTheRunCountsOn) {
     const std::string out = in_Child([&] {
       if (c.other_User && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
         std::cout << "[no other user]\n";
-      KrvConfig::set_Output_Dir(parent);
+      KrvConfig::set_Output_Dir(parent + c.output);
       KrvCoverDbEntry* a = db()->add_Record(0, "a", 2, one_Range(1), {});
       std::cout << "record " << (a && db()->get_Counters(a) ? "made" : "refused") << "\n";
       FieldMapper::get_Shared()->set_Value_Name("S", 0, 1, "one");
@@ -350,13 +354,13 @@ TEST_F(CoverFilesTest, AFolderThatCannotBeMadeIsOneErrorAndTheRunCountsOn) {
       krv_Cover_Checkpoint();  // finish
       std::cout << "counted " << KrvConfig::get_Error_Count() << "\n";
     });
-    EXPECT_THAT(out, HasSubstr("Error ***: can't write in the coverage folder " + parent +
+    EXPECT_THAT(out, HasSubstr("Error ***: can't write in the coverage folder " + parent + c.output +
                                "/krv_Cover_Work: " + c.reason + "; the coverage of this run is not saved\n"));
     EXPECT_EQ(count_Of(out, "rror"), 1u) << out;
     EXPECT_THAT(out, HasSubstr("record made\n"));
     EXPECT_THAT(out, HasSubstr("counted 1\n"));
     EXPECT_THAT(out, Not(HasSubstr("[")));
-    EXPECT_FALSE(fs::is_directory(parent + "/krv_Cover_Work"));
+    EXPECT_FALSE(fs::is_directory(parent + c.output + "/krv_Cover_Work"));
   }
   writable();
 }

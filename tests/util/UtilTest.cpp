@@ -7,9 +7,11 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <regex>
@@ -490,6 +492,37 @@ TEST_F(UtilTest, DirectoryPathsBlockedByAFileFail) {
   EXPECT_FALSE(make_Dir_Path("f"));
   EXPECT_FALSE(make_Dir_Path("f/g/h"));
   EXPECT_EQ(read_File("f"), "x");
+}
+
+// errno names the mkdir that failed, not the later ones that fail only
+// because its folder is missing (ENOENT). A parent without write permission
+// needs another user when root: tried in a child that drops to "nobody".
+TEST_F(UtilTest, DirectoryPathsThatFailGiveTheReasonOfTheFirstFailingMkdir) {
+  write_File("f", "x");
+  ASSERT_EQ(mkdir("locked", 0555), 0);
+  chmod(".", 0755);  // the other user reaches "locked"
+  struct Case {
+    const char* path;
+    int code;
+  } const cases[] = {
+      {"f", ENOTDIR},            // a file holds the name
+      {"f/g/h", ENOTDIR},        // a file in the path
+      {"locked/a", EACCES},      // right below the locked folder
+      {"locked/a/b/c", EACCES},  // missing folders below it
+  };
+  for (const Case& c : cases) {
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
+      _exit(make_Dir_Path(c.path) ? 0 : errno);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.path << ": " << std::strerror(WEXITSTATUS(status));
+  }
+  EXPECT_FALSE(is_Dir("locked/a"));
 }
 
 TEST_F(UtilTest, DirectoryNamesAreNeverInterpretedByAShell) {

@@ -25,9 +25,13 @@ bool is_Directory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool make_Dir(const std::string& path) {
-  if (mkdir(path.c_str(), 0777) == 0) return true;
-  return errno == EEXIST && is_Directory(path);
+// 0 when the directory is there afterwards, else the reason (errno); a name
+// held by something that is no directory is ENOTDIR, as for its children.
+int make_Dir(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return 0;
+  const int code = errno;
+  if (code != EEXIST) return code;
+  return is_Directory(path) ? 0 : ENOTDIR;
 }
 
 bool is_Only_Points(const std::string& part) {
@@ -156,16 +160,24 @@ bool is_File_Exist(const std::string& name) {
 bool make_Dir_Path(const std::string& path) {
   if (path.empty()) return true;
   std::string whole = replace_Char(path, '\\', '/');
-  if (make_Dir(whole)) return true;
-  // Create each missing parent in turn; failures show in the final attempt.
+  if (make_Dir(whole) == 0) return true;
+  // Create each missing parent in turn. The reason kept is that of the first
+  // mkdir failing after the last one that worked: the deeper ones then fail
+  // only because that parent is missing ("No such file or directory").
   std::string prefix = whole[0] == '/' ? "/" : "";
   std::vector<std::string> parts;
   split_Into(whole, '/', parts);
   bool first = true;
+  int reason = 0;
   for (const std::string& part : parts) {
     prefix += (first ? "" : "/") + part;
     first = false;
-    if (!is_Only_Points(part)) make_Dir(prefix);
+    if (is_Only_Points(part)) continue;
+    const int code = make_Dir(prefix);
+    if (code == 0 || reason == 0) reason = code;
   }
-  return make_Dir(whole);
+  const int code = make_Dir(whole);
+  if (code == 0) return true;
+  errno = reason != 0 ? reason : code;
+  return false;
 }
