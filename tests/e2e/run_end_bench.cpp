@@ -9,7 +9,10 @@
 //   end       exit(0) in the bench's end-of-run handler
 //   fatal     krv_Fatal_Error in the process (the framework's own stop)
 //   _Exit     _Exit(0) in the process
+//   outside   exit(0) in the process, called as code outside the module does
 // +cover_report samples nothing and prints the hits the database holds.
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +43,11 @@ void end_Process(const std::string& how) {
   if (how == "status3") std::exit(3);
   if (how == "fatal") krv_Fatal_Error("run end bench: fatal stop");
   if (how == "_Exit") std::_Exit(0);
+  if (how == "outside") {
+    // The C library's own exit, as a library the bench uses would call it.
+    auto* library_Exit = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "exit"));
+    if (library_Exit) library_Exit(0);
+  }
   std::exit(0);
 }
 
@@ -65,7 +73,7 @@ class RunEndBench : public KrvBase, public KrvSimEventHandler {
     wait(uint64_t(50));
     krv_Print("run end bench: at 50");
     if (exit_At == "process" || exit_At == "status3" || exit_At == "quick" || exit_At == "fatal" ||
-        exit_At == "_Exit")
+        exit_At == "_Exit" || exit_At == "outside")
       end_Process(exit_At);
   }
   void at_Seven() { std::exit(0); }

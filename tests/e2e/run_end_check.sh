@@ -8,7 +8,8 @@
 #   time 0, also when it would run forever; bench code's exit or
 #   quick_exit fails with one line naming it, the Stop line, the log and the
 #   coverage saved, and no krv.end; the framework's own fatal stop is not
-#   reported as a bench's exit; _Exit cannot be caught and leaves no krv.end.
+#   reported as a bench's exit; an exit from outside the module fails with
+#   its line alone; _Exit cannot be caught and leaves no krv.end.
 #   run_end_check.sh <bench module> <hdl dir> <work dir> [preload lib]
 set -uo pipefail
 bench=$(realpath -m "$1") hdl=$(realpath -m "$2") work=$(realpath -m "$3") preload=${4:-}
@@ -54,6 +55,7 @@ cases=(
   "exit_end|tb|+exit=end|1|${exit_line}exit\\(0\\) called at simulation time 200 ended|-"
   "fatal_stop|tb|+exit=fatal|1|^run end bench: fatal stop$|-"
   "_Exit|tb|+exit=_Exit|0|^KRV: run end bench: at 50$|-"
+  "outside|tb|+exit=outside|1|^Error \\*\\*\\*: exit\\(0\\) called outside the bench module ended the run before its end$|-"
 )
 
 rm -rf "$work" && mkdir -p "$work"
