@@ -16,6 +16,7 @@
 //
 // After the run's end, the handler of exit writes krv.end with the status vvp
 // really exits with: a design's $fatal sets it after the bench's end.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -77,6 +78,11 @@ extern "C" [[noreturn]] void __wrap_exit(int status) {
 namespace krv_icarus {
 
 void install_Exit_Handlers() {
+  // vvp may close its modules before it exits: the handlers stay, so this
+  // module must stay loaded.
+  Dl_info self{};
+  if (dladdr(reinterpret_cast<void*>(&on_Exit), &self) && self.dli_fname)
+    dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
   on_exit(on_Exit, nullptr);
   at_quick_exit(on_Quick_Exit);
 }
