@@ -22,4 +22,6 @@ function(krv_add_bench target)
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".vpi")
   # Our tf_/acc_ routines bind inside the module even if another PLI library is loaded.
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
+  # The bench's own calls of exit reach the Icarus layer first (IcarusExits.cpp).
+  target_link_options(${target} PRIVATE -Wl,--wrap=exit)
 endfunction()

@@ -2,7 +2,8 @@
 // run's working directory, beside krv.log. A script that runs vvp takes a
 // run as passed only on this record, so a run that ended any other way (an
 // exit from bench code, a crash, a bench that never ran) cannot pass by its
-// exit status alone. The record of an earlier run goes as the module loads.
+// exit status alone. The record of an earlier run goes as the module loads;
+// this run's is written as vvp exits (IcarusExits.cpp), with its status.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,12 +22,10 @@ void remove_Run_Record() {
                std::strerror(errno));
 }
 
-void write_Run_Record(int status) {
-  s_vpi_time now{vpiSimTime, 0, 0, 0};
-  vpi_get_time(nullptr, &now);
+void write_Run_Record(int status, uint64_t ticks) {
   std::FILE* file = std::fopen(record_Name, "w");
   bool written = file && std::fprintf(file, "Quorbel run ended at simulation time %llu (ticks) with status %d\n",
-                                      static_cast<unsigned long long>(time_Of(now)), status) > 0;
+                                      static_cast<unsigned long long>(ticks), status) > 0;
   if (file && std::fclose(file) != 0) written = false;
   if (!written)
     vpi_printf(const_cast<PLI_BYTE8*>("Error ***: %s cannot be written: %s\n"), record_Name, std::strerror(errno));

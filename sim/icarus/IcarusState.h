@@ -224,9 +224,17 @@ void take_Signals();
 void note_Step_Signal();
 
 // The record that the run reached its end (IcarusRunRecord.cpp): an earlier
-// run's removed at load, this run's written last, with the exit status set.
+// run's removed at load, this run's written as vvp exits, with its exit
+// status and the simulation time (ticks) of the run's end.
 void remove_Run_Record();
-void write_Run_Record(int status);
+void write_Run_Record(int status, uint64_t ticks);
+
+// The process's end (IcarusExits.cpp): handlers of exit and quick_exit put in
+// place at load; bench code's call of either between the run's start (end of
+// compile) and its end fails the run, and vvp's exit after the end writes krv.end.
+void install_Exit_Handlers();
+void mark_Run_Started();
+void mark_Run_Ended();
 
 // Full name of an object for error texts ("object" when it has none).
 const char* name_Of(vpiHandle object);

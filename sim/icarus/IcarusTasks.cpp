@@ -140,24 +140,44 @@ void print_Counts() {
              static_cast<unsigned long long>(c.word_handles));
 }
 
+// A call site of our first task ($krv) was compiled: the bench starts at the
+// end of compile then, whether or not the design ever reaches the call.
+bool bench_Compiled() {
+  for (const auto& instance : icarus_State().instances)
+    if (instance->cell == veriusertfs) return true;
+  return false;
+}
+
+// The design holds no call of $krv: the bench would never run, and a design
+// without its bench may run forever. The run ends before its first event.
 PLI_INT32 end_Of_Compile(p_cb_data) {
   if (!one_Bench_Module()) return 0;
+  mark_Run_Started();
+  if (!bench_Compiled()) {
+    tf_error(
+        "the design holds no call of %s: krv.v is not among the sources, or the top chosen with -s does "
+        "not hold it; the bench did not run",
+        veriusertfs[0].tfname);
+    vpi_control(vpiFinish, 1);
+    return 0;
+  }
   deliver_All(reason_endofcompile);
   return 0;
 }
 
 // The run's exit status is set last: vvp's $finish, and a stop under -n,
-// set it back to 0 before this callback comes. A run a signal ended exits
-// as a process killed by it would (128 + its number).
+// set it back to 0 before this callback comes. It is only ever raised: a
+// design's $fatal has set 1 already. A run a signal ended exits as a process
+// killed by it would (128 + its number).
 PLI_INT32 end_Of_Simulation(p_cb_data) {
   // vvp has put back the default handlers: a signal now must not cut the coverage save short.
   take_Signals();
   deliver_All(reason_finish);
   print_Counts();
   const int signal = krv_Interrupt_Signal();
+  mark_Run_Ended();
   const int status = signal ? 128 + signal : krv_Run_Status() != 0 || icarus_State().errors > 0 ? 1 : 0;
-  vpip_set_return_value(status);
-  write_Run_Record(status);
+  if (status != 0) vpip_set_return_value(status);
   return 0;
 }
 
@@ -168,6 +188,7 @@ void register_Tasks() {
   registered = true;
   // A signal from here on is noted, also during vvp's compile and the bench's start-up.
   install_Signal_Handlers();
+  install_Exit_Handlers();
   remove_Run_Record();
   for (s_tfcell* cell = veriusertfs; cell->type != 0; ++cell) {
     if (!cell->tfname || cell->tfname[0] != '$') {

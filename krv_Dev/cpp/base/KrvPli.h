@@ -241,5 +241,12 @@ extern "C" PLI_INT32 krv_Run_Status(void);
 // The signal (SIGINT, SIGTERM or SIGHUP) that ended the run in the simulator,
 // or 0: the simulator layer catches them, the framework reports it at the end.
 extern "C" PLI_INT32 krv_Interrupt_Signal(void);
+// Bench code called exit or quick_exit (call names which) before the run's
+// end: the framework says so, saves the coverage and ends its log. 0, and
+// nothing done, when the exit is the framework's own fatal stop
+// (krv_Fatal_Error), which has said why already.
+extern "C" PLI_INT32 krv_Bench_Exit(const char* call);
+// True once krv_Fatal_Error is ending the process.
+extern "C" PLI_INT32 krv_Fatal_Exiting(void);
 
 #endif

@@ -102,6 +102,13 @@ void KrvKernel::report_Interrupt() {
                                    " at simulation time " + get_Sim_Time_Str()});
 }
 
+void KrvKernel::report_Bench_Exit(const std::string& call) {
+  read_Sim_Time();
+  krv_Report(KrvMsg::interrupted, {"Error ***: " + call + " called at simulation time " + get_Sim_Time_Str() +
+                                   " ended the run before its end"});
+  end_Simulation();
+}
+
 void KrvKernel::end_Simulation() {
   checkpoint_Coverage();
   // The stored time is that of the last step; the end line needs the time now.
@@ -121,4 +128,14 @@ void KrvKernel::end_Simulation() {
 void notify_Sim_Event(unsigned code) {
   for (auto& [handler, handler_Code] : krv_Core().event_Handlers)
     if (handler_Code == code && handler) handler->on_Sim_Event(code);
+}
+
+PLI_INT32 krv_Bench_Exit(const char* call) {
+  if (krv_Fatal_Exiting()) return 0;
+  const std::string name = call ? call : "exit";
+  if (KrvKernel* k = krv_Kernel())
+    k->report_Bench_Exit(name);
+  else
+    std::printf("Error ***: %s called ended the run before its end\n", name.c_str());
+  return 1;
 }

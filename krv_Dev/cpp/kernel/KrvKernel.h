@@ -16,6 +16,8 @@ class KrvKernel {
   void end_Simulation();
   // Once a run: the signal that ended it in the simulator, if one did.
   void report_Interrupt();
+  // Bench code ended the process (call: "exit(N)" or "quick_exit") before the run's end.
+  void report_Bench_Exit(const std::string& call);
   void checkpoint_Coverage();
   void save_Coverage() { checkpoint_Coverage(); }
   void set_Failed();

@@ -5,13 +5,19 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 
+#include "KrvPli.h"
+
 namespace {
+
+// Set as the fatal stop ends the process: its exit is no bench's.
+std::atomic<bool> fatal_Exiting{false};
 
 // One key press, unbuffered and without echo; the terminal is restored.
 void wait_For_Key() {
@@ -55,5 +61,8 @@ void krv_Fatal_Error(const char* text) {
   // A batch run has no one to press a key.
   if (isatty(STDIN_FILENO)) wait_For_Key();
   std::printf("\n");
+  fatal_Exiting.store(true);
   std::exit(1);
 }
+
+PLI_INT32 krv_Fatal_Exiting(void) { return fatal_Exiting.load() ? 1 : 0; }
