@@ -10,8 +10,9 @@
 #                   without $krv): FAIL, no krv.end, status 1
 #   exit, ...       bench code ends the process by exit, quick_exit or _Exit
 #                   with status 0 before the run's end: the same
-#   not_loaded      a bench module that does not load, in a folder whose
-#                   krv.end from an earlier run says status 0: the same
+#   not_loaded      a bench module that does not load (the design without
+#                   krv.v), in a folder whose krv.end from an earlier run says
+#                   status 0: the same
 #   old_record      a krv.end that cannot be removed: FAIL before the compile,
 #                   status 2
 #   krv_run_pass_check.sh <krv-run> <bench module> <source root> <work dir> [preload lib]
@@ -29,13 +30,13 @@ cases=(
   "fatal|--define FATAL|$tb $stub||1|krv-run: FAIL, vvp status [01]: FATAL: $tb:15: verdict_tb: count is 5"
   "error|--define ERROR|$tb $stub||1|krv-run: FAIL, vvp status [01]: ERROR: $tb:18: verdict_tb: count is 5"
   "assert|-g2012 --define ASSERT|$tb $stub||1|krv-run: FAIL, vvp status [01]: ERROR: $tb:21: verdict_tb: count is 5, not 0"
-  "no_krv||$tb||1|krv-run: FAIL, vvp status 0: $none"
-  "top|-s verdict_tb|$tb $stub||1|krv-run: FAIL, vvp status 0: $none"
   "exit||$tb $stub|+fault=exit|1|krv-run: FAIL, vvp status 0: $none"
   "quick_exit||$tb $stub|+fault=quick_exit|1|krv-run: FAIL, vvp status 0: $none"
   "_Exit||$tb $stub|+fault=_Exit|1|krv-run: FAIL, vvp status 0: $none"
-  "not_loaded||$tb $stub||1|krv-run: FAIL, vvp status 0: $none"
+  "not_loaded||$tb||1|krv-run: FAIL, vvp status 0: $none"
   "old_record||$tb $stub||2|krv-run: FAIL, the old <dir>/krv.end cannot be removed"
+  "no_krv||$tb||1|krv-run: FAIL, vvp status 0: $none"
+  "top|-s verdict_tb|$tb $stub||1|krv-run: FAIL, vvp status 0: $none"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r case options files plusargs want verdict <<<"$c"
@@ -60,7 +61,7 @@ for c in "${cases[@]}"; do
   [ "$(grep -c '^krv-run: ' "$console")" -eq 1 ] || fail "not one verdict line"
   [[ $(tail -n 1 "$console") == $verdict ]] || fail "verdict '$(tail -n 1 "$console")', expected '$verdict'"
   case $case in
-    error | assert) grep -q 'Stop simulation at simulation time 100000' "$console" || fail "the run did not go on to its end" ;;
+    error | assert) grep -qx 'Stop simulation at simulation time 100' "$console" || fail "the run did not go on to its end" ;;
     old_record) [ -e "$dir/sim.vvp" ] && fail "compiled anyway" ;;
   esac
 done
