@@ -5,8 +5,10 @@
 // entries.txt and writes a report line; "error" reads entries.txt and
 // reports an error through the framework; "unbound" uses a signal handle
 // that names no signal (an error with no banner); "crash" dies of a
-// segmentation fault.
+// segmentation fault; "exit", "quick_exit" and "_Exit" end the process with
+// status 0 before the run's end.
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +33,9 @@ void krv_Main(int argc, char** argv) {
   if (fault == "throw") throw std::runtime_error("fault bench: no design to test");
   if (fault == "throw_other") throw 42;
   if (fault == "crash") std::raise(SIGSEGV);
+  if (fault == "exit") std::exit(0);
+  if (fault == "quick_exit") std::quick_exit(0);
+  if (fault == "_Exit") std::_Exit(0);
   Read_Ext_File("entries.txt");
   if (fault == "entries") {
     int needed = 0;
