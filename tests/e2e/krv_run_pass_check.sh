@@ -7,9 +7,11 @@
 #   error, assert   $error, a failed immediate assertion: the run goes on to
 #                   its end, then FAIL quoting the ERROR: line, status 1
 #   no_krv, top     the bench never ran (krv.v left out; -s naming a top
-#                   without $krv): FAIL, no krv.end, status 1
-#   exit, ...       bench code ends the process by exit, quick_exit or _Exit
-#                   with status 0 before the run's end: the same
+#                   without $krv): FAIL quoting the module's line, status 1
+#   exit, ...       bench code ends the process by exit or quick_exit with
+#                   status 0 before the run's end: the bench module's line
+#                   naming the call, status 1; by _Exit, which nothing can
+#                   catch: no krv.end, status 1
 #   not_loaded      a bench module that does not load (the design without
 #                   krv.v), in a folder whose krv.end from an earlier run says
 #                   status 0: the same
@@ -24,19 +26,19 @@ fail() { echo "FAIL [$case]: $*"; echo "--- console"; cat "$console"; exit 1; }
 tb=$root/hdl/verdict/verdict_tb.v stub=$root/hdl/lookup/krv.v
 none="the bench did not reach the end of the run (it wrote no krv.end)"
 # case | options before the files | files | plusargs | status | the verdict (a pattern)
-# (vvp ends with 0 or 1 after $fatal and $error, by the bench module's choice: either fails)
+# (vvp alone exits 0 after a design's $error, as it does without the bench)
 cases=(
   "finish||$tb $stub||0|krv-run: PASS"
-  "fatal|--define FATAL|$tb $stub||1|krv-run: FAIL, vvp status [01]: FATAL: $tb:15: verdict_tb: count is 5"
+  "fatal|--define FATAL|$tb $stub||1|krv-run: FAIL, vvp status 1: FATAL: $tb:15: verdict_tb: count is 5"
   "error|--define ERROR|$tb $stub||1|krv-run: FAIL, vvp status [01]: ERROR: $tb:18: verdict_tb: count is 5"
   "assert|-g2012 --define ASSERT|$tb $stub||1|krv-run: FAIL, vvp status [01]: ERROR: $tb:21: verdict_tb: count is 5, not 0"
-  "exit||$tb $stub|+fault=exit|1|krv-run: FAIL, vvp status 0: $none"
-  "quick_exit||$tb $stub|+fault=quick_exit|1|krv-run: FAIL, vvp status 0: $none"
+  "exit||$tb $stub|+fault=exit|1|krv-run: FAIL, vvp status 1: Error \*\*\*: exit(0) called at simulation time 0 ended the run before its end"
+  "quick_exit||$tb $stub|+fault=quick_exit|1|krv-run: FAIL, vvp status 1: Error \*\*\*: quick_exit called at simulation time 0 ended the run before its end"
   "_Exit||$tb $stub|+fault=_Exit|1|krv-run: FAIL, vvp status 0: $none"
   "not_loaded||$tb||1|krv-run: FAIL, vvp status 0: $none"
   "old_record||$tb $stub||2|krv-run: FAIL, the old <dir>/krv.end cannot be removed"
-  "no_krv||$tb||1|krv-run: FAIL, vvp status 0: $none"
-  "top|-s verdict_tb|$tb $stub||1|krv-run: FAIL, vvp status 0: $none"
+  "no_krv||$tb||1|krv-run: FAIL, vvp status 1: ERROR: the design holds no call of \$krv: krv.v is not among the sources, or the top chosen with -s does not hold it; the bench did not run"
+  "top|-s verdict_tb|$tb $stub||1|krv-run: FAIL, vvp status 1: ERROR: the design holds no call of \$krv: krv.v is not among the sources, or the top chosen with -s does not hold it; the bench did not run"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r case options files plusargs want verdict <<<"$c"
