@@ -7,28 +7,35 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #include "IcarusState.h"
 
 namespace krv_icarus {
 
 namespace {
-constexpr const char* record_Name = "krv.end";
-}
+// Named in full as the module loads: bench code that changes directory does
+// not move the record away from where the run's script looks for it.
+std::string record_Name = "krv.end";
+}  // namespace
 
 void remove_Run_Record() {
-  if (std::remove(record_Name) != 0 && errno != ENOENT)
-    vpi_printf(const_cast<PLI_BYTE8*>("Error ***: the old %s cannot be removed: %s\n"), record_Name,
+  char dir[4096];
+  if (getcwd(dir, sizeof dir)) record_Name = std::string(dir) + "/krv.end";
+  if (std::remove(record_Name.c_str()) != 0 && errno != ENOENT)
+    vpi_printf(const_cast<PLI_BYTE8*>("Error ***: the old %s cannot be removed: %s\n"), record_Name.c_str(),
                std::strerror(errno));
 }
 
+// Runs as the process exits: the C streams only, no simulator call.
 void write_Run_Record(int status, uint64_t ticks) {
-  std::FILE* file = std::fopen(record_Name, "w");
+  std::FILE* file = std::fopen(record_Name.c_str(), "w");
   bool written = file && std::fprintf(file, "Quorbel run ended at simulation time %llu (ticks) with status %d\n",
                                       static_cast<unsigned long long>(ticks), status) > 0;
   if (file && std::fclose(file) != 0) written = false;
-  if (!written)
-    vpi_printf(const_cast<PLI_BYTE8*>("Error ***: %s cannot be written: %s\n"), record_Name, std::strerror(errno));
+  if (!written) std::printf("Error ***: %s cannot be written: %s\n", record_Name.c_str(), std::strerror(errno));
 }
 
 }  // namespace krv_icarus
