@@ -24,18 +24,9 @@
 #include "KrvMain.h"
 #include "KrvSig.h"
 
+#include "CountCover.h"
+
 namespace {
-
-constexpr uint32_t count_Max = 15;
-
-class CountCover : public KrvCoverSingle {
- public:
-  explicit CountCover(KrvSig& value) : count(value) {}
-  uint32_t exp() override { return count.GetUint(); }
-
- private:
-  KrvSig& count;
-};
 
 class SeedBench : public KrvBase {
  public:

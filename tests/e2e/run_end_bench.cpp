@@ -25,18 +25,9 @@
 #include "KrvSig.h"
 #include "KrvUtil.h"
 
+#include "CountCover.h"
+
 namespace {
-
-constexpr uint32_t count_Max = 15;
-
-class CountCover : public KrvCoverSingle {
- public:
-  explicit CountCover(KrvSig& value) : count(value) {}
-  uint32_t exp() override { return count.GetUint(); }
-
- private:
-  KrvSig& count;
-};
 
 void end_Process(const std::string& how) {
   if (how == "quick") std::quick_exit(0);
