@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config valgrind
+  build-essential cmake pkg-config valgrind perl-base
   iverilog
   libgtest-dev libgmock-dev
   libjpeg-dev libgif-dev libopenjp2-7-dev
