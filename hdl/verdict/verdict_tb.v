@@ -1,7 +1,12 @@
 // How a design ends a run, for krv-run's verdict. With no define it ends by
 // $finish at 100 ns. At 50 ns FATAL stops it by $fatal; ERROR reports
 // $error and ASSERT a failed immediate assertion (SystemVerilog: -g2012),
-// both going on to the end. LONG runs until a signal ends it.
+// both going on to the end. LONG runs until a signal ends it. The rest put
+// the error where a testbench's $write leaves the line: after text
+// (WRITE_ERROR, WRITE_FATAL), a carriage return (CR_ERROR), a tab
+// (TAB_ERROR), a line holding a NUL (NUL_ERROR), a bare assertion after a
+// point (BARE_ASSERT, -g2012); MENTION prints lines that only mention
+// errors, and DISPLAY_ERROR a line of its own that starts "ERROR: ".
 `timescale 1ns/1ps
 module verdict_tb;
   reg clk = 0;
@@ -19,6 +24,32 @@ module verdict_tb;
 `endif
 `ifdef ASSERT
     assert (count == 0) else $error("verdict_tb: count is %0d, not 0", count);
+`endif
+`ifdef WRITE_ERROR
+    $write("checking word 5 ... "); $error("mismatch");
+`endif
+`ifdef WRITE_FATAL
+    $write("checking word 5 ... "); $fatal(1, "mismatch");
+`endif
+`ifdef CR_ERROR
+    $write("progress 50\015"); $error("mismatch");
+`endif
+`ifdef TAB_ERROR
+    $write("\t"); $error("mismatch");
+`endif
+`ifdef NUL_ERROR
+    $write("junk%c\n", 8'h00); $error("after a nul");
+`endif
+`ifdef BARE_ASSERT
+    $write("."); assert (0);
+`endif
+`ifdef MENTION
+    $display("errors: 0, warnings: 0");
+    $display("no ERROR: here, FATAL: none");
+    $display("checked: ERROR:s counted");
+`endif
+`ifdef DISPLAY_ERROR
+    $display("ERROR: word 5 differs");
 `endif
 `ifdef LONG
     #1000000000;

@@ -6,6 +6,14 @@
 #   fatal           $fatal: FAIL quoting its FATAL: line, status 1
 #   error, assert   $error, a failed immediate assertion: the run goes on to
 #                   its end, then FAIL quoting the ERROR: line, status 1
+#   write_error, .. the same where the error lands after a $write on its
+#                   line (text, a carriage return, a tab, a NUL, a point):
+#                   FAIL quoting it from ERROR: or FATAL: on
+#   mention         lines that only mention errors: PASS
+#   display_error   a line of the design's own that starts "ERROR: ": FAIL
+#   tmpdir          TMPDIR a relative folder: PASS, no notes left in it
+#   bench_so        --bench naming X.so, which vvp looks for as X.so.vpi:
+#                   FAIL naming the module it could not find
 #   no_krv, top     the bench never ran (krv.v left out; -s naming a top
 #                   without $krv): FAIL quoting the module's line, status 1
 #   exit, ...       bench code ends the process by exit or quick_exit with
@@ -29,9 +37,19 @@ none="the bench did not reach the end of the run (it wrote no krv.end)"
 # (vvp alone exits 0 after a design's $error, as it does without the bench)
 cases=(
   "finish||$tb $stub||0|krv-run: PASS"
-  "fatal|--define FATAL|$tb $stub||1|krv-run: FAIL, vvp status 1: FATAL: $tb:15: verdict_tb: count is 5"
-  "error|--define ERROR|$tb $stub||1|krv-run: FAIL, vvp status [01]: ERROR: $tb:18: verdict_tb: count is 5"
-  "assert|-g2012 --define ASSERT|$tb $stub||1|krv-run: FAIL, vvp status [01]: ERROR: $tb:21: verdict_tb: count is 5, not 0"
+  "fatal|--define FATAL|$tb $stub||1|krv-run: FAIL, vvp status 1: FATAL: $tb:20: verdict_tb: count is 5"
+  "error|--define ERROR|$tb $stub||1|krv-run: FAIL, vvp status [01]: ERROR: $tb:23: verdict_tb: count is 5"
+  "assert|-g2012 --define ASSERT|$tb $stub||1|krv-run: FAIL, vvp status [01]: ERROR: $tb:26: verdict_tb: count is 5, not 0"
+  "write_error|--define WRITE_ERROR|$tb $stub||1|krv-run: FAIL, vvp status 0: ERROR: $tb:29: mismatch"
+  "write_fatal|--define WRITE_FATAL|$tb $stub||1|krv-run: FAIL, vvp status 1: FATAL: $tb:32: mismatch"
+  "cr_error|--define CR_ERROR|$tb $stub||1|krv-run: FAIL, vvp status 0: ERROR: $tb:35: mismatch"
+  "tab_error|--define TAB_ERROR|$tb $stub||1|krv-run: FAIL, vvp status 0: ERROR: $tb:38: mismatch"
+  "nul_error|--define NUL_ERROR|$tb $stub||1|krv-run: FAIL, vvp status 0: ERROR: $tb:41: after a nul"
+  "bare_assert|-g2012 --define BARE_ASSERT|$tb $stub||1|krv-run: FAIL, vvp status 0: ERROR: $tb:44:"
+  "mention|--define MENTION|$tb $stub||0|krv-run: PASS"
+  "display_error|--define DISPLAY_ERROR|$tb $stub||1|krv-run: FAIL, vvp status 0: ERROR: word 5 differs"
+  "tmpdir||$tb $stub||0|krv-run: PASS"
+  "bench_so||$tb $stub||1|krv-run: FAIL, vvp status 1: bench.so: Unable to find a \`bench.so.vpi' module on the search path."
   "exit||$tb $stub|+fault=exit|1|krv-run: FAIL, vvp status 1: Error \*\*\*: exit(0) called at simulation time 0 ended the run before its end"
   "quick_exit||$tb $stub|+fault=quick_exit|1|krv-run: FAIL, vvp status 1: Error \*\*\*: quick_exit called at simulation time 0 ended the run before its end"
   "_Exit||$tb $stub|+fault=_Exit|1|krv-run: FAIL, vvp status 0: $none"
@@ -45,8 +63,13 @@ for c in "${cases[@]}"; do
   dir=$work/$case console=$work/$case/console.txt
   rm -rf "$dir" && mkdir -p "$dir"
   printf 'START:\nSTOP:\n' >"$dir/entries.txt"
-  module=$bench
+  module=$bench start=$PWD tmp=${TMPDIR:-}
   case $case in
+    # A relative TMPDIR, as the folder krv-run starts in names it, which is
+    # not the work folder.
+    tmpdir) start=$dir/from tmp=notes; mkdir -p "$dir/from/notes" ;;
+    # vvp loads X.so as X.so.vpi, which is not there.
+    bench_so) module=$dir/bench.so; cp "$bench" "$module" ;;
     not_loaded)
       module=$dir/junk.vpi
       echo "not a shared object" >"$module"
@@ -57,14 +80,17 @@ for c in "${cases[@]}"; do
   args=(--bench "$module" --workdir "$dir")
   [ -n "$preload" ] && args+=(--preload "$preload")
   # shellcheck disable=SC2086
-  timeout 60 "$run" "${args[@]}" $options -- $files -- $plusargs >"$console" 2>&1
+  (cd "$start" && TMPDIR=$tmp timeout 60 "$run" "${args[@]}" $options -- $files -- $plusargs) >"$console" 2>&1
   status=$?
   [ $status -eq "$want" ] || fail "exited with $status, expected $want"
   [ "$(grep -c '^krv-run: ' "$console")" -eq 1 ] || fail "not one verdict line"
   [[ $(tail -n 1 "$console") == $verdict ]] || fail "verdict '$(tail -n 1 "$console")', expected '$verdict'"
   case $case in
-    error | assert) grep -qx 'Stop simulation at simulation time 100' "$console" || fail "the run did not go on to its end" ;;
+    error | assert | write_error | cr_error | tab_error | nul_error | bare_assert) grep -qx 'Stop simulation at simulation time 100' "$console" || fail "the run did not go on to its end" ;;
     old_record) [ -e "$dir/sim.vvp" ] && fail "compiled anyway" ;;
+    tmpdir) [ -z "$(ls -A "$dir/from/notes")" ] || fail "notes left in $dir/from/notes" ;;
+    # The console as vvp wrote it: the NUL and the line end after it.
+    nul_error) grep -qaxF "$(printf 'junk\001')" <(tr '\0' '\1' <"$console") || fail "the line with the NUL changed" ;;
   esac
 done
 echo "krv-run pass check: ok"

@@ -2,7 +2,7 @@
 # krv-run ends with exactly one verdict line on Icarus when SIGTERM comes
 # while it runs its own helper commands, and at any moment of a run:
 #   held_<cmd>  SIGTERM to krv-run's process group while one of its helpers
-#               (mkdir, flock, awk, grep, rm) runs, held there by a stand-in
+#               (mkdir, flock, rm) runs, held there by a stand-in
 #               first on PATH: the signal ends the helper too, and krv-run
 #               ends with "krv-run: FAIL, interrupted by SIGTERM", status 143
 #   random_<i>  30 runs of a design that runs until a signal, SIGTERM to the
@@ -18,7 +18,7 @@ fail() { echo "FAIL [$case]: $*"; echo "--- console"; cat "$console"; exit 1; }
 design=("$root/hdl/verdict/verdict_tb.v" "$root/hdl/lookup/krv.v")
 rm -rf "$work" && mkdir -p "$work/bin"
 # Stand-ins: the one named by $KRV_HOLD, at its first call, notes it and waits.
-for cmd in mkdir flock awk grep rm; do
+for cmd in mkdir flock rm; do
   real=$(command -v "$cmd") || { echo "no $cmd"; exit 1; }
   printf '#!/bin/sh\nif [ "$KRV_HOLD" = %s ] && %q "$KRV_HELD" 2>/dev/null; then sleep 60; fi\nexec %q "$@"\n' \
     "$cmd" "$(command -v mkdir)" "$real" >"$work/bin/$cmd"
@@ -45,7 +45,7 @@ ends_once() {
   [ -z "$(vvp_in "$dir")" ] || fail "vvp outlived krv-run"
 }
 
-for cmd in mkdir flock awk grep rm; do
+for cmd in mkdir flock rm; do
   start "held_$cmd" PATH="$work/bin:$PATH" KRV_HOLD="$cmd" KRV_HELD="$work/held_$cmd.held"
   for _ in $(seq 300); do [ -e "$work/held_$cmd.held" ] && break; sleep 0.1; done
   [ -e "$work/held_$cmd.held" ] || fail "$cmd not called within 30 s"
