@@ -3,9 +3,11 @@
 # say why, and end its log and save its coverage as any other end does:
 #   vvp_INT/TERM/HUP   vvp -n signalled: status 128 + N, one line "run interrupted
 #                      by SIGx at simulation time T" on the console and in krv.log,
-#                      the end-of-run line at T, the coverage hits in the database
+#                      the end-of-run line at T, the coverage hits in the database,
+#                      krv.end with status 128 + N
 #   second_signal      a first signal that cannot take effect (a process never
-#                      hands back), then a second: vvp ends at once, killed by it
+#                      hands back), then a second: vvp ends at once, killed by it,
+#                      with no krv.end
 #   krv_run_*          krv-run signalled, alone or with its process group (as a
 #                      terminal's Ctrl-C or a CI timeout does): vvp ends in order,
 #                      then "krv-run: FAIL, interrupted by SIGx", status 128 + N,
@@ -81,6 +83,9 @@ for sig in INT TERM HUP; do
   kill -s "$sig" "$pid"
   ended_within "$pid" 30
   [ $status -eq $((128 + $(kill -l $sig))) ] || fail "vvp exited with $status"
+  # The run went through its end: its record gives the status (before the
+  # report's run writes its own).
+  expect "^Quorbel run ended at simulation time [0-9]+ \\(ticks\\) with status $status\$" "$dir/krv.end"
   expect_orderly_end "$sig"
 done
 
@@ -93,6 +98,7 @@ kill -0 "$pid" 2>/dev/null || fail "ended on the first signal while a process he
 kill -TERM "$pid"
 ended_within "$pid" 10
 [ $status -eq 143 ] || fail "vvp exited with $status, expected 143 (killed by SIGTERM)"
+[ ! -e "$dir/krv.end" ] || fail "a krv.end after the second signal: $(cat "$dir/krv.end")"
 
 # <case> <signal> <to>: to "pid" (krv-run alone) or "group" (its process group).
 for c in "krv_run_TERM TERM pid" "krv_run_HUP HUP pid" "krv_run_INT_group INT group" \
