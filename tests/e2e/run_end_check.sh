@@ -9,7 +9,11 @@
 #   quick_exit fails with one line naming it, the Stop line, the log and the
 #   coverage saved, and no krv.end; the framework's own fatal stop is not
 #   reported as a bench's exit; an exit from outside the module fails with
-#   its line alone; _Exit cannot be caught and leaves no krv.end.
+#   its line alone; _Exit cannot be caught and leaves no krv.end; a child
+#   that bench code forks (in krv_Main or a process) and that ends by exit,
+#   quick_exit or an exit from outside the module ends alone, with its own
+#   status, while the run goes on to pass: no line of an exit, one Stop line,
+#   no text of the parent's written twice to the console or the log.
 #   run_end_check.sh <bench module> <hdl dir> <work dir> [preload lib]
 set -uo pipefail
 bench=$(realpath -m "$1") hdl=$(realpath -m "$2") work=$(realpath -m "$3") preload=${4:-}
@@ -56,6 +60,10 @@ cases=(
   "fatal_stop|tb|+exit=fatal|1|^run end bench: fatal stop$|-"
   "_Exit|tb|+exit=_Exit|0|^KRV: run end bench: at 50$|-"
   "outside|tb|+exit=outside|1|^Error \\*\\*\\*: exit\\(0\\) called outside the bench module ended the run before its end$|-"
+  "fork_main|tb|+exit=fork_main|0|^KRV: run end bench: the child ended with status 7$|0"
+  "fork_exit|tb|+exit=fork|0|^KRV: run end bench: the child ended with status 7$|0"
+  "fork_quick|tb|+exit=fork_quick|0|^KRV: run end bench: the child ended with status 7$|0"
+  "fork_outside|tb|+exit=fork_outside|0|^KRV: run end bench: the child ended with status 7$|0"
 )
 
 rm -rf "$work" && mkdir -p "$work"
@@ -91,6 +99,22 @@ for c in "${cases[@]}"; do
       expect "^Stop simulation at simulation time $at$" "$dir/krv.log"
       ;;
     fatal_stop) grep -q ' called at simulation time ' "$console" && fail "reported as a bench's exit" ;;
+    fork_*)
+      for file in "$console" "$dir/krv.log"; do
+        grep -qE ' called (at simulation time|outside the bench module) ' "$file" &&
+          fail "the child's exit reported in $(basename "$file")"
+        [ "$(grep -c '^Stop simulation at simulation time' "$file")" -eq 1 ] ||
+          fail "not one Stop line in $(basename "$file")"
+        [ "$(grep -c '^Stop simulation at simulation time 200$' "$file")" -eq 1 ] ||
+          fail "the run did not go on to its end in $(basename "$file")"
+        twice=$(grep -v '^[[:space:]]*$' "$file" | sort | uniq -d)
+        [ -z "$twice" ] || fail "lines twice in $(basename "$file"): $twice"
+      done
+      [ "$(grep -cx "run end bench: the child's own line" "$console")" -eq 1 ] || fail "the child's line not once"
+      [ "$(grep -cx 'run end bench: before the fork' "$console")" -eq 1 ] || fail "the parent's line not once"
+      [ "$(grep -cx 'run end bench: before the fork, in the log' "$dir/krv.log")" -eq 1 ] ||
+        fail "the parent's log line not once"
+      ;;
   esac
   if [ "$case" = exit_process ]; then
     (vvp_here "$work/tb.vvp" +cover_report) >"$dir/report.txt" 2>&1

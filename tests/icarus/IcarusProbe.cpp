@@ -454,6 +454,8 @@ PLI_INT32 probe_Bare_Check(PLI_INT32 data, PLI_INT32 reason) {
 PLI_INT32 krv_Run_Status(void) { return 0; }
 // Nor any exit of its own: the layer's line and status 1 are all there is.
 PLI_INT32 krv_Bench_Exit(const char*) { return 1; }
+// Nor a log: the C streams are all it holds.
+void krv_Flush_Output(void) { std::fflush(nullptr); }
 
 s_tfcell veriusertfs[] = {
     {usertask, 1, probe_Check, nullptr, probe_Main_Call, probe_Misc, "$probe_main", 0, nullptr, nullptr, {}},

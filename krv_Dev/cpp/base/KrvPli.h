@@ -248,5 +248,10 @@ extern "C" PLI_INT32 krv_Interrupt_Signal(void);
 extern "C" PLI_INT32 krv_Bench_Exit(const char* call);
 // True once krv_Fatal_Error is ending the process.
 extern "C" PLI_INT32 krv_Fatal_Exiting(void);
+// Writes out whatever text is waiting in a buffer: the standard C++ streams,
+// the log's stream and every C stream. The simulator layer calls it before
+// a fork, so that a child starts with no text of the run's to write again,
+// and as a child of bench code exits.
+extern "C" void krv_Flush_Output(void);
 
 #endif

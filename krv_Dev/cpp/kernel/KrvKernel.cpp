@@ -139,3 +139,11 @@ PLI_INT32 krv_Bench_Exit(const char* call) {
     std::printf("Error ***: %s called ended the run before its end\n", name.c_str());
   return 1;
 }
+
+void krv_Flush_Output(void) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::clog.flush();
+  KrvConfig::check_Log();
+  std::fflush(nullptr);
+}
