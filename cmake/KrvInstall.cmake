@@ -12,7 +12,8 @@ install(TARGETS krv_framework krv_imagekit ARCHIVE DESTINATION ${CMAKE_INSTALL_L
 install(FILES $<TARGET_OBJECTS:krv_icarus> DESTINATION ${CMAKE_INSTALL_LIBDIR}/quorbel-icarus)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/krv_Product/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorbel
         FILES_MATCHING PATTERN "*.h")
-install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/krv-run DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/krv-run ${PROJECT_SOURCE_DIR}/scripts/krv-run-watch
+        DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/hdl/counter/krv.v DESTINATION ${CMAKE_INSTALL_DATADIR}/quorbel)
 
 # A sanitized framework needs its runtime in every module that links it.
