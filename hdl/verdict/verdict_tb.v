@@ -51,9 +51,28 @@ module verdict_tb;
 `ifdef DISPLAY_ERROR
     $display("ERROR: word 5 differs");
 `endif
+// (Tests name the lines above: what follows goes below them.) LINE_END_ERROR
+// and LINE_END_FATAL report a message that holds a line end after a $write;
+// INCLUDE_ERROR does it in a task of checks.vh, found by `include. BAIT
+// prints a line that is Perl code.
+`ifdef LINE_END_ERROR
+    $write("checking addr 5 ... "); $error("mismatch\n  expected 3, got 4");
+`endif
+`ifdef LINE_END_FATAL
+    $write("checking addr 5 ... "); $fatal(1, "mismatch\n  expected 3, got 4");
+`endif
+`ifdef INCLUDE_ERROR
+    check_addr5;
+`endif
+`ifdef BAIT
+    $display("system(q{touch krv-touched})");
+`endif
 `ifdef LONG
     #1000000000;
 `endif
     #50 $finish;
   end
+`ifdef INCLUDE_ERROR
+`include "checks.vh"
+`endif
 endmodule

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# krv-run passes a run only on its console watchers' own word, whatever the
+# user's settings, the length of a line or the path of the design's files. On
+# Icarus with the fault bench (which does nothing without +fault), one case a row:
+#   unicode_*, perlio_*  PERL_UNICODE=SDA (or empty), PERLIO=:utf8 (also with
+#                SIGPIPE ignored): a good run passes with its whole console, a
+#                design's $error fails it
+#   taint_error  PERL5OPT=-T: the $error fails the run
+#   debugger     PERL5OPT=-d, PERL5DB: a design's line of Perl code is not run,
+#                and its $error fails the run
+#   lib          PERL5LIB and PERLLIB name a strict.pm that dies: PASS
+#   path_*       the design in a folder whose name holds a blank, a tab and a
+#                colon; an `include found with -I "inc dir"; paths given
+#                absolute and relative; the message holding a line end after a
+#                $write: FAIL quoting it from ERROR: or FATAL: on; a mention
+#                of errors and a plain $finish there: PASS
+#   long_line    a line of 150 MiB under ulimit -v 400000, then $error: the
+#                line passes whole, FAIL quoting the error
+#   no_notes     TMPDIR names no folder: FAIL saying so, status 2
+#   link         krv-run called by a link in another folder: PASS
+#   stopped      the standard output's watcher stopped, vvp run to its end,
+#                then the watcher killed: FAIL naming SIGKILL
+#   full_disk    TMPDIR's file system full when the error is printed, with
+#                room again at the end: FAIL naming the note it could not
+#                write (a small tmpfs, in a mount namespace of the test's own)
+#   krv_run_watchers_check.sh <krv-run> <bench module> <source root> <work dir> [preload lib]
+set -uo pipefail
+if [ "${1:-}" = --full-disk ]; then full_disk_only=1; shift; else full_disk_only=""; fi
+run=$1 bench=$2 root=$3 work=$4 preload=${5:-}
+[ -n "$preload" ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+fail() { echo "FAIL [$case]: $*"; echo "--- console (end)"; tail -c 2000 "$console"; exit 1; }
+
+verdict_tb=$root/hdl/verdict/verdict_tb.v console_tb=$root/hdl/console/console_tb.v stub=$root/hdl/lookup/krv.v
+args=(--bench "$bench")
+[ -n "$preload" ] && args+=(--preload "$preload")
+line_of() { grep -n -- "$2" "$1" | head -n1 | cut -d: -f1; }
+# The folder for the path cases: a blank, a tab and a colon in its name.
+odd=$(printf 'My Projects/t\tb:1')
+
+# Polls for up to 30 s: until <command...> succeeds.
+until_true() {
+  local i
+  for ((i = 0; i < 3000; i++)); do "$@" && return 0; sleep 0.01; done
+  return 1
+}
+
+# The run whose out watcher fails while a design's error is printed: TMPDIR a
+# tmpfs, full from then until the design is told to go on.
+full_disk() {
+  case=full_disk
+  local dir=$work/full_disk mnt=$work/full_disk.tmp pid status verdict
+  console=$dir/out.txt
+  rm -rf "$dir" "$mnt" && mkdir -p "$dir" "$mnt"
+  mount -t tmpfs -o size=256k tmpfs "$mnt" || fail "no tmpfs"
+  printf 'START:\nSTOP:\n' >"$dir/entries.txt"
+  (cd "$dir" && TMPDIR=$mnt timeout 120 "$run" "${args[@]}" --workdir . --define WAIT_FILES --define WAIT_ERROR \
+    -- "$console_tb" "$stub") >"$console" 2>"$dir/err.txt" &
+  pid=$!
+  until_true grep -q 'waiting for step1' "$console" || fail "the run did not start"
+  dd if=/dev/zero of="$mnt/fill" bs=4k 2>/dev/null
+  touch "$dir/step1"
+  # The watcher makes the note's file, then fails to write it.
+  until_true compgen -G "$mnt/krv-run.*/out.design" >/dev/null || fail "no note attempted"
+  sleep 0.5
+  rm -f "$mnt/fill"
+  touch "$dir/step2"
+  wait "$pid"
+  status=$?
+  verdict=$(tail -n1 "$console")
+  umount "$mnt"
+  [ $status -eq 1 ] || fail "exited with $status, expected 1"
+  [[ $verdict == "krv-run: FAIL, vvp status 0: the standard output's console watcher failed: could not write its note $mnt/krv-run."*"/out.design: No space left on device" ]] ||
+    fail "verdict '$verdict'"
+  echo "krv-run watchers check: full_disk ok"
+}
+if [ -n "$full_disk_only" ]; then full_disk; exit 0; fi
+
+# case | environment | options | status | the verdict (a pattern; <tb>: the design's file as given)
+cases=(
+  "unicode_pass|PERL_UNICODE=SDA||0|krv-run: PASS"
+  "unicode_error|PERL_UNICODE=SDA|--define ERROR|1|krv-run: FAIL, vvp status 0: ERROR: <tb>:23: verdict_tb: count is 5"
+  "unicode_empty_error|PERL_UNICODE=|--define ERROR|1|krv-run: FAIL, vvp status 0: ERROR: <tb>:23: verdict_tb: count is 5"
+  "unicode_sigpipe_error|PERL_UNICODE=SDA|--define ERROR|1|krv-run: FAIL, vvp status 0: ERROR: <tb>:23: verdict_tb: count is 5"
+  "perlio_pass|PERLIO=:utf8||0|krv-run: PASS"
+  "perlio_error|PERLIO=:utf8|--define ERROR|1|krv-run: FAIL, vvp status 0: ERROR: <tb>:23: verdict_tb: count is 5"
+  "taint_error|PERL5OPT=-T|--define ERROR|1|krv-run: FAIL, vvp status 0: ERROR: <tb>:23: verdict_tb: count is 5"
+  "debugger|PERL5OPT=-d PERL5DB=|--define BAIT --define ERROR|1|krv-run: FAIL, vvp status 0: ERROR: <tb>:23: verdict_tb: count is 5"
+  "lib|PERL5LIB=lib PERLLIB=lib||0|krv-run: PASS"
+  "path_error||--define LINE_END_ERROR|1|krv-run: FAIL, vvp status 0: ERROR: <tb>:<LINE_END_ERROR>: mismatch"
+  "path_fatal||--define LINE_END_FATAL|1|krv-run: FAIL, vvp status 1: FATAL: <tb>:<LINE_END_FATAL>: mismatch"
+  "path_include||--define INCLUDE_ERROR|1|krv-run: FAIL, vvp status 0: ERROR: inc dir/checks.vh:5: mismatch"
+  "path_mention||--define MENTION|0|krv-run: PASS"
+  "path_finish|||0|krv-run: PASS"
+  "long_line||--define LONG --define LONG_WRITES=2457600 --define LONG_ERROR|1|krv-run: FAIL, vvp status 0: ERROR: <tb>:<LONG_ERROR>: at the end of a long line"
+  "no_notes|TMPDIR=none||2|krv-run: FAIL, no folder for its notes can be made in <dir>/none"
+  "link|||0|krv-run: PASS"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r case environment options want verdict <<<"$c"
+  dir=$work/$case console=$work/$case/console.txt
+  rm -rf "$dir" && mkdir -p "$dir"
+  printf 'START:\nSTOP:\n' >"$dir/entries.txt"
+  tb=$verdict_tb krv_run=$run extra=() files=()
+  case $case in
+    path_*)
+      # Relative names for the include case: as iverilog and vvp print them.
+      mkdir -p "$dir/$odd" "$dir/inc dir"
+      cp "$verdict_tb" "$dir/$odd/" && cp "$root/hdl/verdict/checks.vh" "$dir/inc dir/"
+      tb=$dir/$odd/verdict_tb.v
+      [ "$case" = path_include ] && { tb="$odd/verdict_tb.v"; extra=(-I "inc dir"); } ;;
+    long_line) tb=$console_tb ;;
+    lib) mkdir -p "$dir/lib" && echo 'die "a strict.pm of the user'"'"'s\n";' >"$dir/lib/strict.pm" ;;
+    link) mkdir -p "$dir/bin" && ln -s "$run" "$dir/bin/krv-run" && krv_run=$dir/bin/krv-run ;;
+  esac
+  for define in LINE_END_ERROR LINE_END_FATAL; do
+    verdict=${verdict//<$define>/$(line_of "$verdict_tb" "^\`ifdef $define\$" | awk '{ print $1 + 1 }')}
+  done
+  verdict=${verdict//<LONG_ERROR>/$(line_of "$console_tb" '$error("at the end of a long line")')}
+  verdict=${verdict//<tb>/$tb} verdict=${verdict//<dir>/$dir}
+  # shellcheck disable=SC2086
+  (
+    cd "$dir" || exit 99
+    [[ $case == *sigpipe* ]] && trap '' PIPE
+    [ "$case" = long_line ] && [ -z "$preload" ] && ulimit -v 400000
+    env $environment timeout 120 "$krv_run" "${args[@]}" --workdir . "${extra[@]}" $options -- "$tb" "$stub"
+  ) >"$console" 2>&1
+  status=$?
+  [ $status -eq "$want" ] || fail "exited with $status, expected $want"
+  [ "$(grep -ac '^krv-run: ' "$console")" -eq 1 ] || fail "not one verdict line"
+  last=$(tail -n 1 "$console")
+  [[ $last == $verdict ]] || fail "verdict '${last:0:300}', expected '$verdict'"
+  case $case in
+    long_line)
+      length=$(LC_ALL=C wc -L <"$console")
+      [ "$length" -gt $((150 << 20)) ] || fail "the long line holds $length bytes, not 150 MiB"
+      rm -f "$console" ;;
+    no_notes) ;;
+    *)
+      # The whole console: the run's last line before the verdict.
+      grep -qaE '^Stop simulation at simulation time [0-9]+$' "$console" || fail "the console is not whole" ;;
+  esac
+  [ "$case" = debugger ] && [ -e "$dir/krv-touched" ] && fail "the design's line was run as Perl code"
+done
+
+# The out watcher stopped while the run waits, the run let go to its end,
+# then the watcher killed.
+case=stopped dir=$work/stopped console=$work/stopped/console.txt
+rm -rf "$dir" && mkdir -p "$dir/tmp"
+printf 'START:\nSTOP:\n' >"$dir/entries.txt"
+(cd "$dir" && TMPDIR=$dir/tmp timeout 120 "$run" "${args[@]}" --workdir . --define WAIT_FILES -- "$console_tb" "$stub") \
+  >"$console" 2>&1 &
+pid=$!
+watcher=""
+find_watcher() { watcher=$(pgrep -f -- "$dir/tmp/krv-run\.[0-9]+\.[0-9]+/out( |$)"); [ -n "$watcher" ]; }
+until_true find_watcher || fail "no watcher found"
+kill -STOP "$watcher"
+touch "$dir/step1" "$dir/step2"
+until_true test -s "$dir/krv.end" || fail "the run did not end"
+sleep 0.5
+kill -KILL "$watcher"
+wait "$pid"
+status=$?
+[ $status -eq 1 ] || fail "exited with $status, expected 1"
+[ "$(tail -n 1 "$console")" = "krv-run: FAIL, vvp status 0: the standard output's console watcher ended by SIGKILL" ] ||
+  fail "verdict '$(tail -n 1 "$console")'"
+
+# A mount of its own, gone with the test's processes.
+case=full_disk console=/dev/null
+if unshare -rm true 2>/dev/null; then
+  unshare -rm "$0" --full-disk "$@" || exit 1
+else
+  echo "krv-run watchers check: full_disk not run: no mount namespace here (the watcher check injects the failure)"
+fi
+echo "krv-run watchers check: ok"
