@@ -11,8 +11,9 @@
 //   _Exit     _Exit(0) in the process
 //   outside   exit(0) in the process, called as code outside the module does
 // and +exit=fork<...> has bench code fork a child that prints a line of its
-// own and ends by a call of its own, with status 7; the parent waits for it,
-// prints the status the child ended with, and the run goes on to its end:
+// own, writes one to the log, and ends by a call of its own, with status 7;
+// the parent waits for it, prints the status the child ended with, and the
+// run goes on to its end:
 //   fork_main     the child of krv_Main calls exit(7)
 //   fork          the child of the process, at 50 ns, calls exit(7)
 //   fork_quick    ... quick_exit(7)
@@ -76,8 +77,11 @@ void fork_Child(const std::string& how) {
   }
   if (child == 0) {
     std::printf("run end bench: the child's own line\n");
+    KrvConfig::get_Log_Stream() << "run end bench: the child's own line, in the log\n";
     if (how == "fork_quick") {
-      std::fflush(stdout);  // quick_exit flushes nothing
+      // quick_exit flushes nothing
+      std::fflush(stdout);
+      KrvConfig::get_Log_Stream().flush();
       std::quick_exit(7);
     }
     if (how == "fork_outside") library_Exit(7);
