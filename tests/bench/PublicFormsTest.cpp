@@ -325,7 +325,7 @@ TEST_F(PublicFormsTest, ProcessWaitAndMonitorForms) {
   };
   sim().start();
   edge_Monitor->set_User_Data(5);
-  // Callback-process forms: the Part's arguments, a member function of the bench.
+  // Callback-process forms: the documented arguments, a member function of the bench.
   periodic->set_Compare(krv_Equ, 1);
   periodic->reset_Iterations();
   static_assert(same<decltype(periodic->get_Iterations()), uint32_t>);

@@ -11,14 +11,18 @@
 //   _Exit     _Exit(0) in the process
 //   outside   exit(0) in the process, called as code outside the module does
 // and +exit=fork<...> has bench code fork a child that prints a line of its
-// own and ends by a call of its own, with status 7; the parent waits for it,
-// prints the status the child ended with, and the run goes on to its end:
+// own, writes one to the log, and ends by a call of its own, with status 7;
+// the parent waits for it, prints the status the child ended with, and the
+// run goes on to its end:
 //   fork_main     the child of krv_Main calls exit(7)
 //   fork          the child of the process, at 50 ns, calls exit(7)
 //   fork_quick    ... quick_exit(7)
 //   fork_outside  ... exit(7), called as code outside the module does
 // Before it forks, the bench leaves a line in stdout's buffer and one in the
 // log's: the parent writes each once, and the child's end writes neither.
+// The bench's destructor prints the process it runs in, vvp or a child: a
+// child's exit ends it without destroying the run's objects (but one from
+// outside the module runs the exit handlers made after the module's start).
 // +cover_report samples nothing and prints the hits the database holds.
 // +chdir=<folder> has krv_Main change the process's directory into that
 // folder (under the run's) first, and the run then goes on as any other.
@@ -73,8 +77,11 @@ void fork_Child(const std::string& how) {
   }
   if (child == 0) {
     std::printf("run end bench: the child's own line\n");
+    KrvConfig::get_Log_Stream() << "run end bench: the child's own line, in the log\n";
     if (how == "fork_quick") {
-      std::fflush(stdout);  // quick_exit flushes nothing
+      // quick_exit flushes nothing
+      std::fflush(stdout);
+      KrvConfig::get_Log_Stream().flush();
       std::quick_exit(7);
     }
     if (how == "fork_outside") library_Exit(7);
@@ -94,6 +101,12 @@ void fork_Child(const std::string& how) {
 
 class RunEndBench : public KrvBase, public KrvSimEventHandler {
  public:
+  // Made in krv_Main, in vvp, after the module's exit handlers: a child's
+  // exit that ran the exit handlers or static destructors would print here.
+  RunEndBench() : made_In(getpid()) {}
+  ~RunEndBench() override {
+    std::printf("run end bench: the bench destroyed in %s\n", getpid() == made_In ? "vvp" : "a child");
+  }
   void Init(const std::string& how, bool report) {
     exit_At = how;
     count.Init("run_end_tb.count");
@@ -129,6 +142,7 @@ class RunEndBench : public KrvBase, public KrvSimEventHandler {
     krv_Print("run end bench: hits " + std::to_string(hits));
   }
 
+  const pid_t made_In;
   std::string exit_At;
   KrvSig count;
   CountCover cover{count};

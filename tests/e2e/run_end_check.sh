@@ -13,7 +13,9 @@
 #   that bench code forks (in krv_Main or a process) and that ends by exit,
 #   quick_exit or an exit from outside the module ends alone, with its own
 #   status, while the run goes on to pass: no line of an exit, one Stop line,
-#   no text of the parent's written twice to the console or the log.
+#   no text of the parent's written twice to the console or the log, the
+#   child's own lines (console and log) written out once, and the bench's
+#   static object destroyed once, in vvp, never in the child.
 #   run_end_check.sh <bench module> <hdl dir> <work dir> [preload lib]
 set -uo pipefail
 bench=$(realpath -m "$1") hdl=$(realpath -m "$2") work=$(realpath -m "$3") preload=${4:-}
@@ -114,6 +116,14 @@ for c in "${cases[@]}"; do
       [ "$(grep -cx 'run end bench: before the fork' "$console")" -eq 1 ] || fail "the parent's line not once"
       [ "$(grep -cx 'run end bench: before the fork, in the log' "$dir/krv.log")" -eq 1 ] ||
         fail "the parent's log line not once"
+      [ "$(grep -cx "run end bench: the child's own line, in the log" "$dir/krv.log")" -eq 1 ] ||
+        fail "the child's log line not once"
+      [ "$(grep -cx 'run end bench: the bench destroyed in vvp' "$console")" -eq 1 ] ||
+        fail "the bench not destroyed once in vvp"
+      # An exit from outside the module runs the exit handlers made after the
+      # module's start-up, the bench's destructor among them, in the child too.
+      [ "$case" = fork_outside ] || ! grep -q '^run end bench: the bench destroyed in a child' "$console" ||
+        fail "the bench destroyed in the child"
       ;;
   esac
   if [ "$case" = exit_process ]; then
