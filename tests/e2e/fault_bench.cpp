@@ -3,18 +3,25 @@
 // one, and one of no standard type); "entries" reads entries.txt and looks
 // up the key NEEDED, which the bench cannot go on without; "report" reads
 // entries.txt and writes a report line; "error" reads entries.txt and
-// reports an error through the framework; "unbound" uses a signal handle
-// that names no signal (an error with no banner); "crash" dies of a
-// segmentation fault; "exit", "quick_exit" and "_Exit" end the process with
-// status 0 before the run's end.
+// reports an error through the framework; "packet" looks a field up by name
+// in a packet that has no generator to hold the names; "packet_gen" asks a
+// generator whose refill adds nothing for a packet; "crc" sets up a CRC
+// 4 bits wide; "unbound" uses a signal handle that names no signal (an
+// error with no banner); "crash" dies of a segmentation fault; "exit",
+// "quick_exit" and "_Exit" end the process with status 0 before the run's
+// end.
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
+#include "KrvBasePacketGenerator.h"
 #include "KrvConfig.h"
+#include "KrvCrc.h"
 #include "KrvEntry.h"
+#include "KrvField.h"
 #include "KrvMain.h"
+#include "KrvPacket.h"
 #include "KrvSig.h"
 
 namespace {
@@ -26,6 +33,12 @@ std::string fault_Argument(int argc, char** argv) {
   }
   return "";
 }
+
+// A generator with no packets to give.
+class Empty_Generator : public KrvBasePacketGenerator {
+ public:
+  void refill_Pool() override {}
+};
 }  // namespace
 
 void krv_Main(int argc, char** argv) {
@@ -42,6 +55,16 @@ void krv_Main(int argc, char** argv) {
     if (GetInt(needed, "NEEDED")) krv_Print("fault bench: NEEDED is " + std::to_string(needed));
   }
   if (fault == "error") KrvConfig::error("fault bench: the design gave no answer");
+  if (fault == "packet") {
+    // One field, for the lookup's fallback to field 0 to find.
+    KrvField length;
+    KrvPacket frame;
+    frame.Set(krvGood, krvSender, "frame");
+    frame.AddField(&length);
+    frame.GetField("LENGTH");
+  }
+  if (fault == "packet_gen") Empty_Generator().GenPacket();
+  if (fault == "crc") KrvCrc().init(4, 0x3, 0, 0, false);
   if (fault == "unbound") KrvSig().GetCb();
   krv_Print("fault bench: started");
 }

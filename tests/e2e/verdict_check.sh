@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # krv-run's verdict on Icarus names what failed: the message of the first
-# error block (not its banner), a one-line error whole, an error in the entry
-# file or the options file with its file and line, an error printed without a
-# banner by the line before the stop, a crash by its signal. Runs the fault
-# bench (fault_bench.cpp) on hdl/lookup, one case per row.
+# error block (not its banner), whether the message has a line of its own or
+# follows "The error is " on one line as a packet's, a packet generator's and
+# a CRC's do; a one-line error whole, an error in the entry file or the
+# options file with its file and line, an error printed without a banner by
+# the line before the stop, a crash by its signal. Runs the fault bench
+# (fault_bench.cpp) on hdl/lookup, one case per row.
 #   verdict_check.sh <krv-run> <bench module> <hdl dir> <work dir> [preload lib]
 set -uo pipefail
 run=$1 bench=$2 hdl=$3 work=$4 preload=${5:-}
@@ -22,6 +24,9 @@ cases=(
   "included|report|INCLUDE: \"inc.txt\"\nSTART:\nNUMBER: WIDTH 8\nSTOP:\n||1|inc.txt:2: Field number 1 should be ext_Bool but it is not"
   "no_entries|report|||1|Failed to open file entries.txt: No such file or directory (looked for in <dir>)"
   "options|report|START:\nSTOP:\n|seed_Value = 7\nsed_Type = user_Seed\n|1|Quorbel_Conf.txt:2: entry name \"sed_Type\" is not valid it must be from one if following list"
+  "packet|packet|START:\nSTOP:\n||1|no generator holds the field names, field LENGTH is not found"
+  "packet_gen|packet_gen|START:\nSTOP:\n||1|the pool is empty after its refill, no packet is given"
+  "crc|crc|START:\nSTOP:\n||1|CRC width 4 is out of range 8-32"
   "no_banner|unbound|START:\nSTOP:\n||1|Signal Not initial stop simulation"
   "crash|crash|START:\nSTOP:\n||139|killed by signal 11 (SIGSEGV)"
 )
