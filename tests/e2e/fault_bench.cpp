@@ -6,15 +6,18 @@
 // reports an error through the framework; "unbound" uses a signal handle
 // that names no signal (an error with no banner); "crash" dies of a
 // segmentation fault; "exit", "quick_exit" and "_Exit" end the process with
-// status 0 before the run's end.
+// status 0 before the run's end. "time_out" hands the sequence checker a sent
+// packet that is never collected, so its TIME_OUT entry (entries.txt) runs out.
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
+#include "KrvCheckSequencePacket.h"
 #include "KrvConfig.h"
 #include "KrvEntry.h"
 #include "KrvMain.h"
+#include "KrvPacket.h"
 #include "KrvSig.h"
 
 namespace {
@@ -43,5 +46,11 @@ void krv_Main(int argc, char** argv) {
   }
   if (fault == "error") KrvConfig::error("fault bench: the design gave no answer");
   if (fault == "unbound") KrvSig().GetCb();
+  if (fault == "time_out") {
+    static KrvCheckSequencePacket checker;  // after the read: it takes TIME_OUT from the entries
+    KrvPacket* sent = new KrvPacket;        // the checker owns it from here
+    sent->Set(krvGood, krvSender, "never collected");
+    checker.on_Packet(sent);
+  }
   krv_Print("fault bench: started");
 }
