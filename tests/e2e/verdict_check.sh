@@ -2,9 +2,9 @@
 # krv-run's verdict on Icarus names what failed: the message of the first
 # error block (not its banner), a one-line error whole, an error in the entry
 # file or the options file with its file and line, an error printed without a
-# banner by the line before the stop, a crash by its signal; the sequence
-# checker's time-out among the blocks. Runs the fault bench (fault_bench.cpp)
-# on hdl/lookup, one case per row.
+# banner by the line before the stop, a crash by its signal; an exception out
+# of a thread process and the sequence checker's time-out among the blocks.
+# Runs the fault bench (fault_bench.cpp) on hdl/lookup, one case per row.
 #   verdict_check.sh <krv-run> <bench module> <hdl dir> <work dir> [preload lib]
 set -uo pipefail
 run=$1 bench=$2 hdl=$3 work=$4 preload=${5:-}
@@ -24,6 +24,7 @@ cases=(
   "no_entries|report|||1|Failed to open file entries.txt: No such file or directory (looked for in <dir>)"
   "options|report|START:\nSTOP:\n|seed_Value = 7\nsed_Type = user_Seed\n|1|Quorbel_Conf.txt:2: entry name \"sed_Type\" is not valid it must be from one if following list"
   "no_banner|unbound|START:\nSTOP:\n||1|Signal Not initial stop simulation"
+  "throw_thread|throw_thread|START:\nSTOP:\n||1|the process ended by an exception: fault bench: no reply in time"
   "time_out|time_out|START:\nBIT_VEC: TIME_OUT 32 20\nSTOP:\n||1|stop simulation"
   "crash|crash|START:\nSTOP:\n||139|killed by signal 11 (SIGSEGV)"
 )
@@ -50,6 +51,7 @@ for c in "${cases[@]}"; do
   [ "$last" = "krv-run: FAIL, vvp status $want: $verdict" ] || fail "verdict '$last'"
   # The lines that say what the bare message is about.
   case $case in
+    throw_thread) grep -qx 'KRV: process name is thrower' "$console" || fail "the block names no process" ;;
     time_out) grep -qx 'KRV: time out for good packet' "$console" || fail "no time-out line before the block" ;;
   esac
 done
