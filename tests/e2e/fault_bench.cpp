@@ -9,13 +9,17 @@
 // 4 bits wide; "unbound" uses a signal handle that names no signal (an
 // error with no banner); "crash" dies of a segmentation fault; "exit",
 // "quick_exit" and "_Exit" end the process with status 0 before the run's
-// end.
+// end. "throw_thread" starts a thread process that throws at time 10;
+// "time_out" hands the sequence checker a sent packet that is never
+// collected, so its TIME_OUT entry (entries.txt) runs out.
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
+#include "KrvBase.h"
 #include "KrvBasePacketGenerator.h"
+#include "KrvCheckSequencePacket.h"
 #include "KrvConfig.h"
 #include "KrvCrc.h"
 #include "KrvEntry.h"
@@ -25,6 +29,17 @@
 #include "KrvSig.h"
 
 namespace {
+class Thrower : public KrvBase {
+ public:
+  void start() { StartThread(this, &Thrower::run, "thrower"); }
+
+ private:
+  void run() {
+    wait(uint64_t(10));
+    throw std::runtime_error("fault bench: no reply in time");
+  }
+};
+
 std::string fault_Argument(int argc, char** argv) {
   const std::string key = "+fault=";
   for (int i = 0; i < argc && argv && argv[i]; ++i) {
@@ -66,5 +81,15 @@ void krv_Main(int argc, char** argv) {
   if (fault == "packet_gen") Empty_Generator().GenPacket();
   if (fault == "crc") KrvCrc().init(4, 0x3, 0, 0, false);
   if (fault == "unbound") KrvSig().GetCb();
+  if (fault == "throw_thread") {
+    static Thrower thrower;
+    thrower.start();
+  }
+  if (fault == "time_out") {
+    static KrvCheckSequencePacket checker;  // after the read: it takes TIME_OUT from the entries
+    KrvPacket* sent = new KrvPacket;        // the checker owns it from here
+    sent->Set(krvGood, krvSender, "never collected");
+    checker.on_Packet(sent);
+  }
   krv_Print("fault bench: started");
 }

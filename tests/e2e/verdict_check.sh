@@ -4,8 +4,9 @@
 # follows "The error is " on one line as a packet's, a packet generator's and
 # a CRC's do; a one-line error whole, an error in the entry file or the
 # options file with its file and line, an error printed without a banner by
-# the line before the stop, a crash by its signal. Runs the fault bench
-# (fault_bench.cpp) on hdl/lookup, one case per row.
+# the line before the stop, a crash by its signal; an exception out of a
+# thread process and the sequence checker's time-out among the blocks. Runs
+# the fault bench (fault_bench.cpp) on hdl/lookup, one case per row.
 #   verdict_check.sh <krv-run> <bench module> <hdl dir> <work dir> [preload lib]
 set -uo pipefail
 run=$1 bench=$2 hdl=$3 work=$4 preload=${5:-}
@@ -28,6 +29,8 @@ cases=(
   "packet_gen|packet_gen|START:\nSTOP:\n||1|the pool is empty after its refill, no packet is given"
   "crc|crc|START:\nSTOP:\n||1|CRC width 4 is out of range 8-32"
   "no_banner|unbound|START:\nSTOP:\n||1|Signal Not initial stop simulation"
+  "throw_thread|throw_thread|START:\nSTOP:\n||1|the process ended by an exception: fault bench: no reply in time"
+  "time_out|time_out|START:\nBIT_VEC: TIME_OUT 32 20\nSTOP:\n||1|stop simulation"
   "crash|crash|START:\nSTOP:\n||139|killed by signal 11 (SIGSEGV)"
 )
 for c in "${cases[@]}"; do
@@ -51,5 +54,10 @@ for c in "${cases[@]}"; do
   fi
   [ $status -eq "$want" ] || fail "exited with $status, expected $want"
   [ "$last" = "krv-run: FAIL, vvp status $want: $verdict" ] || fail "verdict '$last'"
+  # The lines that say what the bare message is about.
+  case $case in
+    throw_thread) grep -qx 'KRV: process name is thrower' "$console" || fail "the block names no process" ;;
+    time_out) grep -qx 'KRV: time out for good packet' "$console" || fail "no time-out line before the block" ;;
+  esac
 done
 echo "verdict check: ok"

@@ -73,6 +73,21 @@ step "$first" "$first/pass.sh" 0 "$first/pass.expected"
 # Run again by vvp alone, on the sim.vvp that pass.sh compiled.
 step "$first" "$first/rerun.sh" 0 "$first/rerun.expected"
 step "$first" "$first/fail.sh" 1 "$first/fail.expected"
+# A design that drives x where a 0 belongs (bit 8 of a word below 256): the
+# 2-state compare alone passes it, the worked example's x-mask check fails it.
+xdir=$work/x-design
+mkdir -p "$xdir"
+sed "s/out_data  <= in_data + 9'd1;/out_data  <= {in_data == 8'hff ? 1'b1 : 1'bx, in_data + 8'd1};/" \
+  "$first/plus1.v" >"$xdir/plus1.v"
+grep -qF "1'bx" "$xdir/plus1.v" || fail "no x variant of plus1.v made"
+(cd "$first" && krv-run --bench build/plus1_bench.vpi --workdir "$xdir/run" \
+  -- "$xdir/plus1.v" plus1_tb.v "$QUORBEL/share/quorbel/krv.v") >"$work/x-design.out" 2>&1
+status=$?
+show=$work/x-design.out
+[ $status -eq 1 ] || fail "the x design ended with $status, expected 1"
+grep -qE '^krv-run: FAIL, vvp status 1: out_data has x bits: X[01]{8}$' "$work/x-design.out" ||
+  fail "the x design was not failed for its x bits"
+show=
 # The seed regression of section 8, on the worked example: every seed passes.
 step "$first" "$first/seeds.sh" 0
 [ "$(grep -c 'words checked' "$work/seeds.out")" = 8 ] || { show=$work/seeds.out; fail "not every seed ran"; }
