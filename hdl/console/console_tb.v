@@ -3,24 +3,13 @@
 // and on the standard error, between markers. LONG writes one line of 4 MiB
 // (LONG_WRITES times 64 bytes), or lines of LINE_WRITES times 64 bytes;
 // LONG_ERROR ends it with $error. OPEN_END leaves the last line of the standard
-// error without a line end. WAIT_FILES has the run wait for a file "step1" in
-// its folder, then (WAIT_ERROR) report $error after a $write, then wait for a
-// file "step2": a test acts on krv-run while the run waits. The run ends by
-// $finish at 10 ns after the rest.
+// error without a line end. The run ends by $finish at 10 ns (WAIT_FILES: below).
 `timescale 1ns/1ps
 `ifndef LONG_WRITES
 `define LONG_WRITES 65536
 `endif
 module console_tb;
   integer i, fd;
-  // Polled each nanosecond of simulation time, which passes at once.
-  task wait_for(input [8*8-1:0] name);
-    begin
-      fd = 0;
-      while (fd == 0) #1 fd = $fopen(name, "r");
-      $fclose(fd);
-    end
-  endtask
   initial begin
 `ifdef BYTES
     $write("<<");
@@ -43,8 +32,11 @@ module console_tb;
     $write("\n");
 `endif
 `endif
+// WAIT_FILES has the run wait for a file "step1" in its folder, then
+// (WAIT_ERROR) report $error after a $write, then wait for a file "step2": a
+// test acts on krv-run while the run waits. Each line is written out at once,
+// for the test waits for it.
 `ifdef WAIT_FILES
-    // Written out at once: the test waits for the line.
     $display("waiting for step1"); $fflush;
     wait_for("step1");
 `ifdef WAIT_ERROR
@@ -59,4 +51,12 @@ module console_tb;
 `endif
     $finish;
   end
+  // Polled each nanosecond of simulation time, which passes at once.
+  task wait_for(input [8*8-1:0] name);
+    begin
+      fd = 0;
+      while (fd == 0) #1 fd = $fopen(name, "r");
+      $fclose(fd);
+    end
+  endtask
 endmodule
