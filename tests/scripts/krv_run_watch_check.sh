@@ -55,7 +55,8 @@ for c in "${cases[@]}"; do
   cmp -s "$dir/out" "$expected" || fail "the console changed: $(cmp "$dir/out" "$expected")"
   got=$(cat "$dir/n" 2>/dev/null)
   [ "$got" = "$first" ] || fail "first error '$got', expected '$first'"
-  [ "$case" = note_full ] && design="" && rm "$dir/n.design"
+  # /dev/full reads as zeros without end.
+  [ "$case" = note_full ] && rm "$dir/n.design"
   got=$(cat "$dir/n.design" 2>/dev/null)
   [ "$got" = "$design" ] || fail "design error '$got', expected '$design'"
   if [ "$case" = note_full ]; then
