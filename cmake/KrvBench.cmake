@@ -24,4 +24,8 @@ function(krv_add_bench target)
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
   # The bench's own calls of exit reach the Icarus layer first (IcarusExits.cpp).
   target_link_options(${target} PRIVATE -Wl,--wrap=exit)
+  # A project configured with no build type would build the bench without
+  # optimisation, a fifth slower or more per run: it gets RelWithDebInfo's
+  # -O2 -g then (asserts kept). A build type given decides as usual.
+  target_compile_options(${target} PRIVATE "$<$<STREQUAL:$<CONFIG>,>:-O2;-g>")
 endfunction()
