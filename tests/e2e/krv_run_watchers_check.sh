@@ -18,11 +18,19 @@
 #                line passes whole, FAIL quoting the error
 #   no_notes     TMPDIR names no folder: FAIL saying so, status 2
 #   link         krv-run called by a link in another folder: PASS
-#   stopped      the standard output's watcher stopped, vvp run to its end,
-#                then the watcher killed: FAIL naming SIGKILL
+#   stopped_*    the standard output's (or error's) watcher stopped, vvp run
+#                to its end, then the watcher killed: FAIL naming SIGKILL
+#   notes_*      once the design's error is noted, the notes' files removed,
+#                emptied, or replaced by a record of no error, or their folder
+#                removed and made again: FAIL quoting the error all the same
 #   full_disk    TMPDIR's file system full when the error is printed, with
 #                room again at the end: FAIL naming the note it could not
 #                write (a small tmpfs, in a mount namespace of the test's own)
+#   full_signal  TMPDIR's file system full from just after the compile, then
+#                SIGTERM to krv-run: it reaches vvp, which ends the run in order
+#   impostor_*   the system's perl a program that copies its input, or one
+#                that exits 0 (SIGPIPE ignored), or krv-run-watch an empty
+#                file: a design's $error never gives PASS
 #   krv_run_watchers_check.sh <krv-run> <bench module> <source root> <work dir> [preload lib]
 set -uo pipefail
 if [ "${1:-}" = --full-disk ]; then full_disk_only=1; shift; else full_disk_only=""; fi
@@ -37,11 +45,19 @@ line_of() { grep -n -- "$2" "$1" | head -n1 | cut -d: -f1; }
 # The folder for the path cases: a blank, a tab and a colon in its name.
 odd=$(printf 'My Projects/t\tb:1')
 
+ended() { ! kill -0 "$1" 2>/dev/null; }
 # Polls for up to 30 s: until <command...> succeeds.
 until_true() {
   local i
   for ((i = 0; i < 3000; i++)); do "$@" && return 0; sleep 0.01; done
   return 1
+}
+
+# The rows that need a mount namespace of their own: a small tmpfs, a perl bound over.
+namespace_rows() {
+  full_disk
+  full_signal
+  impostors
 }
 
 # The run whose out watcher fails while a design's error is printed: TMPDIR a
@@ -73,7 +89,74 @@ full_disk() {
     fail "verdict '$verdict'"
   echo "krv-run watchers check: full_disk ok"
 }
-if [ -n "$full_disk_only" ]; then full_disk; exit 0; fi
+
+# TMPDIR's file system full from just after the compile on: a signal to
+# krv-run still reaches vvp at once, and the run ends in order.
+full_signal() {
+  case=full_signal
+  local dir=$work/full_signal mnt=$work/full_signal.tmp pid status verdict
+  console=$dir/out.txt
+  rm -rf "$dir" "$mnt" && mkdir -p "$dir" "$mnt"
+  mount -t tmpfs -o size=256k tmpfs "$mnt" || fail "no tmpfs"
+  printf 'START:\nSTOP:\n' >"$dir/entries.txt"
+  # krv-run alone is signalled: timeout would signal its whole group.
+  (cd "$dir" && TMPDIR=$mnt exec "$run" "${args[@]}" --workdir . --define WAIT_FILES \
+    -- "$console_tb" "$stub") >"$console" 2>"$dir/err.txt" &
+  pid=$!
+  # iverilog needs TMPDIR: full once it is writing the simulation, as soon
+  # as can be (a busy wait), so that krv-run can write nothing after it.
+  local deadline=$((SECONDS + 30))
+  until [ -s "$dir/sim.vvp" ]; do [ $SECONDS -lt $deadline ] || fail "no simulation compiled"; done
+  dd if=/dev/zero of="$mnt/fill" bs=4k 2>/dev/null
+  until_true grep -q 'waiting for step1' "$console" || fail "the run did not start"
+  local sent=$SECONDS
+  kill -TERM "$pid"
+  # Else the run is let go to its end, and the time check below fails.
+  until_true ended "$pid" || touch "$dir/step1" "$dir/step2"
+  wait "$pid"
+  status=$?
+  verdict=$(tail -n1 "$console")
+  umount "$mnt"
+  [ $status -eq 143 ] || fail "exited with $status, expected 143"
+  [ $((SECONDS - sent)) -le 5 ] || fail "the run took $((SECONDS - sent)) s to end"
+  [ "$verdict" = "krv-run: FAIL, interrupted by SIGTERM" ] || fail "verdict '$verdict'"
+  grep -q 'with status 143$' "$dir/krv.end" || fail "vvp did not end in order: $(cat "$dir/krv.end" 2>&1)"
+  echo "krv-run watchers check: full_signal ok"
+}
+
+# A program in the watcher's place is never taken for it.
+impostors() {
+  local row want bin=$work/impostor
+  mkdir -p "$bin"
+  printf '#!/bin/sh\nexec cat\n' >"$bin/cat" && printf '#!/bin/sh\nexit 0\n' >"$bin/exit0"
+  chmod +x "$bin/cat" "$bin/exit0"
+  cp "$run" "$bin/krv-run" && : >"$bin/krv-run-watch"
+  for row in cat exit0 empty; do
+    case=impostor_$row
+    local dir=$work/$case
+    console=$dir/console.txt
+    rm -rf "$dir" && mkdir -p "$dir"
+    printf 'START:\nSTOP:\n' >"$dir/entries.txt"
+    (
+      cd "$dir" || exit 99
+      krv_run=$run
+      case $row in
+        cat) mount --bind "$bin/cat" /usr/bin/perl || exit 98 ;;
+        exit0) mount --bind "$bin/exit0" /usr/bin/perl || exit 98; trap '' PIPE ;;
+        empty) krv_run=$bin/krv-run; trap '' PIPE ;;
+      esac
+      timeout 120 "$krv_run" "${args[@]}" --workdir . --define ERROR -- "$verdict_tb" "$stub"
+    ) >"$console" 2>&1
+    status=$?
+    [ $status -ne 98 ] || fail "perl could not be replaced"
+    [ $status -ne 0 ] || fail "PASS with a program in the watcher's place"
+    [ $status -eq 1 ] || fail "exited with $status, expected 1"
+    want="krv-run: FAIL, vvp status 0: the standard output's console watcher left no final record"
+    [ "$(tail -n1 "$console")" = "$want" ] || fail "verdict '$(tail -n1 "$console")'"
+  done
+  echo "krv-run watchers check: impostors ok"
+}
+if [ -n "$full_disk_only" ]; then namespace_rows; exit 0; fi
 
 # case | environment | options | status | the verdict (a pattern; <tb>: the design's file as given)
 cases=(
@@ -142,33 +225,68 @@ for c in "${cases[@]}"; do
   [ "$case" = debugger ] && [ -e "$dir/krv-touched" ] && fail "the design's line was run as Perl code"
 done
 
-# The out watcher stopped while the run waits, the run let go to its end,
-# then the watcher killed.
-case=stopped dir=$work/stopped console=$work/stopped/console.txt
-rm -rf "$dir" && mkdir -p "$dir/tmp"
-printf 'START:\nSTOP:\n' >"$dir/entries.txt"
-(cd "$dir" && TMPDIR=$dir/tmp timeout 120 "$run" "${args[@]}" --workdir . --define WAIT_FILES -- "$console_tb" "$stub") \
-  >"$console" 2>&1 &
-pid=$!
-watcher=""
-find_watcher() { watcher=$(pgrep -f -- "$dir/tmp/krv-run\.[0-9]+\.[0-9]+/out( |$)"); [ -n "$watcher" ]; }
-until_true find_watcher || fail "no watcher found"
-kill -STOP "$watcher"
-touch "$dir/step1" "$dir/step2"
-until_true test -s "$dir/krv.end" || fail "the run did not end"
-sleep 0.5
-kill -KILL "$watcher"
-wait "$pid"
-status=$?
-[ $status -eq 1 ] || fail "exited with $status, expected 1"
-[ "$(tail -n 1 "$console")" = "krv-run: FAIL, vvp status 0: the standard output's console watcher ended by SIGKILL" ] ||
-  fail "verdict '$(tail -n 1 "$console")'"
+# A watcher stopped while the run waits, the run let go to its end, then the
+# watcher killed.
+for stream in out err; do
+  case=stopped_$stream dir=$work/stopped_$stream console=$work/stopped_$stream/console.txt
+  rm -rf "$dir" && mkdir -p "$dir/tmp"
+  printf 'START:\nSTOP:\n' >"$dir/entries.txt"
+  (cd "$dir" && TMPDIR=$dir/tmp timeout 120 "$run" "${args[@]}" --workdir . --define WAIT_FILES -- "$console_tb" "$stub") \
+    >"$console" 2>&1 &
+  pid=$!
+  watcher=""
+  find_watcher() { watcher=$(pgrep -f -- "$dir/tmp/krv-run\.[0-9]+\.[0-9]+/$stream( |$)"); [ -n "$watcher" ]; }
+  until_true find_watcher || fail "no watcher found"
+  kill -STOP "$watcher"
+  touch "$dir/step1" "$dir/step2"
+  until_true test -s "$dir/krv.end" || fail "the run did not end"
+  sleep 0.5
+  kill -KILL "$watcher"
+  wait "$pid"
+  status=$?
+  name="standard output"
+  [ $stream = out ] || name="standard error"
+  [ $status -eq 1 ] || fail "exited with $status, expected 1"
+  [ "$(tail -n 1 "$console")" = "krv-run: FAIL, vvp status 0: the $name's console watcher ended by SIGKILL" ] ||
+    fail "verdict '$(tail -n 1 "$console")'"
+done
 
-# A mount of its own, gone with the test's processes.
-case=full_disk console=/dev/null
+# The notes dealt with as an age-based cleaner of TMPDIR may deal with them,
+# once the design's error is noted: the verdict is the watcher's own word.
+error_line=$(line_of "$console_tb" '$error("mismatch")')
+for row in removed emptied replaced remade; do
+  case=notes_$row dir=$work/notes_$row console=$work/notes_$row/console.txt
+  rm -rf "$dir" && mkdir -p "$dir/tmp"
+  printf 'START:\nSTOP:\n' >"$dir/entries.txt"
+  (cd "$dir" && TMPDIR=$dir/tmp timeout 120 "$run" "${args[@]}" --workdir . --define WAIT_FILES --define WAIT_ERROR \
+    -- "$console_tb" "$stub") >"$console" 2>&1 &
+  pid=$!
+  until_true grep -q 'waiting for step1' "$console" || fail "the run did not start"
+  touch "$dir/step1"
+  until_true grep -q 'waiting for step2' "$console" || fail "no error printed"
+  notes=$(compgen -G "$dir/tmp/krv-run.*")
+  until_true test -s "$notes/out.design" || fail "the error was not noted"
+  case $row in
+    removed) rm -f "$notes"/* ;;
+    emptied) for f in "$notes"/*; do : >"$f"; done ;;
+    replaced)
+      for f in "$notes"/*; do : >"$f"; done
+      printf 'krv-run-watch final -\nread 0 bytes in 0 lines\nfirst \ndesign \nfallback \nend -\n' >"$notes/out.final" ;;
+    remade) rm -rf "$notes" && mkdir "$notes" ;;
+  esac
+  touch "$dir/step2"
+  wait "$pid"
+  status=$?
+  [ $status -eq 1 ] || fail "exited with $status, expected 1"
+  [ "$(tail -n 1 "$console")" = "krv-run: FAIL, vvp status 0: ERROR: $console_tb:$error_line: mismatch" ] ||
+    fail "verdict '$(tail -n 1 "$console")'"
+done
+
+# Mounts of its own, gone with the test's processes.
+case=namespace console=/dev/null
 if unshare -rm true 2>/dev/null; then
   unshare -rm "$0" --full-disk "$@" || exit 1
 else
-  echo "krv-run watchers check: full_disk not run: no mount namespace here (the watcher check injects the failure)"
+  echo "krv-run watchers check: full_disk, full_signal, impostor_* not run: no mount namespace here"
 fi
 echo "krv-run watchers check: ok"
