@@ -7,9 +7,10 @@
 // in a packet that has no generator to hold the names; "packet_gen" asks a
 // generator whose refill adds nothing for a packet; "crc" sets up a CRC
 // 4 bits wide; "unbound" uses a signal handle that names no signal (an
-// error with no banner); "crash" dies of a segmentation fault; "exit",
+// error with no banner); "crash" dies of a segmentation fault; "sigpipe"
+// dies of SIGPIPE, as a process writing into a closed pipe does; "exit",
 // "quick_exit" and "_Exit" end the process with status 0 before the run's
-// end. "throw_thread" starts a thread process that throws at time 10;
+// end, "_Exit_3" with status 3. "throw_thread" starts a thread process that throws at time 10;
 // "time_out" hands the sequence checker a sent packet that is never
 // collected, so its TIME_OUT entry (entries.txt) runs out.
 #include <csignal>
@@ -64,6 +65,8 @@ void krv_Main(int argc, char** argv) {
   if (fault == "exit") std::exit(0);
   if (fault == "quick_exit") std::quick_exit(0);
   if (fault == "_Exit") std::_Exit(0);
+  if (fault == "_Exit_3") std::_Exit(3);
+  if (fault == "sigpipe") std::raise(SIGPIPE);
   Read_Ext_File("entries.txt");
   if (fault == "entries") {
     int needed = 0;

@@ -4,7 +4,8 @@
 # follows "The error is " on one line as a packet's, a packet generator's and
 # a CRC's do; a one-line error whole, an error in the entry file or the
 # options file with its file and line, an error printed without a banner by
-# the line before the stop, a crash by its signal; an exception out of a
+# the line before the stop, a crash by its signal, vvp's own status when it
+# is neither 0 nor 1 (SIGPIPE's 141, a bench's _Exit(3)); an exception out of a
 # thread process and the sequence checker's time-out among the blocks. Runs
 # the fault bench (fault_bench.cpp) on hdl/lookup, one case per row.
 #   verdict_check.sh <krv-run> <bench module> <hdl dir> <work dir> [preload lib]
@@ -32,6 +33,8 @@ cases=(
   "throw_thread|throw_thread|START:\nSTOP:\n||1|the process ended by an exception: fault bench: no reply in time"
   "time_out|time_out|START:\nBIT_VEC: TIME_OUT 32 20\nSTOP:\n||1|stop simulation"
   "crash|crash|START:\nSTOP:\n||139|killed by signal 11 (SIGSEGV)"
+  "sigpipe|sigpipe|START:\nSTOP:\n||141|killed by signal 13 (SIGPIPE)"
+  "exit_3|_Exit_3|START:\nSTOP:\n||3|no error line printed"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r case fault entries options want verdict <<<"$c"
