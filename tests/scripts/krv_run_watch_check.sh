@@ -127,27 +127,36 @@ mkdir -p "$dir"
 [ "$(tail -n1 "$dir/out")" = "ERROR: My Projects/a b:c.v:30: at the end" ] || fail "the line's end changed"
 [ "$(cat "$dir/n.design" 2>/dev/null)" = "ERROR: My Projects/a b:c.v:30: at the end" ] || fail "the error at its end was not noted"
 
-# A line over 1 MiB goes on in pieces: each all that $buf holds but its last
-# 4096 + 19 + 64 bytes (the quote, the longest file name here, a margin), once
-# it holds more than 1 MiB. Read from a file 64 KiB at a time, the first
-# piece ends after 17 reads, each later one a MiB on.
+# A line over 1 MiB goes on in pieces: each all that the watcher holds of it
+# but its last 4096 + 19 + 64 bytes (the quote, the longest file name here, a
+# margin), once it holds more than 1 MiB. Read from a file 64 KiB at a time,
+# a line of 3 MiB is a first piece to the 17th read's end less those bytes,
+# a second a MiB on, then its end. A watcher that held nothing back would cut
+# the first piece at the 17th read's end.
 first_end=$((17 * 65536 - 4179))
 second_end=$((first_end + (1 << 20)))
 late='ERROR: My Projects/a b:c.v:7: late'
 # case | where the mark starts | the mark | the first error noted | the design's error noted
 pieces=(
   "design_later|$((3 << 19))|$late|$late${b4k:0:4062}|$late${b4k:0:4062}"
-  "design_across|$((second_end - 9))|$late|$late${b4k:0:4062}|$late${b4k:0:4062}"
-  "error_later|$((5 << 19))|*** KRV ERROR: boom|*** KRV ERROR: boom${b4k:0:4077} ...|"
+  "design_across|$((first_end - 9))|$late|$late${b4k:0:4062}|$late${b4k:0:4062}"
+  "design_across_reads|$((17 * 65536 - 9))|$late|$late${b4k:0:4062}|$late${b4k:0:4062}"
+  "error_later|$((5 << 18))|*** KRV ERROR: boom|*** KRV ERROR: boom${b4k:0:4077} ...|"
   "error_across|$((first_end - 9))|*** KRV ERROR: boom|*** KRV ERROR: boom${b4k:0:4077} ...|"
-  "error_in_end|$((first_end + 4000))|Unable to open input file x|Unable to open input file x${b4k:0:4069} ...|"
+  "error_across_end|$((second_end - 9))|*** KRV ERROR: boom|*** KRV ERROR: boom${b4k:0:4077} ...|"
+  "error_in_end|$((5 << 19))|Unable to open input file x|Unable to open input file x${b4k:0:4069} ...|"
 )
 token=-
 for c in "${pieces[@]}"; do
   IFS='|' read -r case at mark first design <<<"$c"
   dir=$work/$case
   mkdir -p "$dir"
-  { head -c "$at" /dev/zero | tr '\0' a; printf '%s' "$mark$b4k$b4k"; printf '\nnext\n'; } >"$dir/in"
+  {
+    head -c "$at" /dev/zero | tr '\0' a
+    printf '%s' "$mark$b4k$b4k"
+    head -c $(((3 << 20) - at - ${#mark} - 2 * ${#b4k})) /dev/zero | tr '\0' c
+    printf '\nnext\n'
+  } >"$dir/in"
   "$watch" "$dir/n" "$work/sim.vvp" <"$dir/in" >"$dir/out" || fail "ended with status $?"
   cmp -s "$dir/out" "$dir/in" || fail "the console changed: $(cmp "$dir/out" "$dir/in")"
   got=$(cat "$dir/n" 2>/dev/null)
