@@ -12,11 +12,21 @@
 #                error is noted: a mention, then a real $error
 #   line_start   a line that starts "ERROR: " is the design's error
 #   one_line     a block whose "The error is X" line holds its message
-#   open_end     a last line without its line end gets one
+#   open_end     a last line without its line end gets one, and counts
+#   fallback     a run that reports no error but takes the stop path
+#   far_mark     a line of 10 KiB is quoted from its error mark, which its
+#                first 4 KiB do not hold
 #   note_full    a note that cannot be written (its file on /dev/full): the
-#                console passes whole, the watcher ends with status 2 and says why
+#                console passes whole, the watcher ends with status 2 and says
+#                why, and writes no final record
+#   final_full   ... the same for the final record itself
+# Each watch that ends well leaves its final record: the bytes it read, the
+# lines it passed on, its notes, between its token's lines.
+#   removed      the record holds the notes, not what becomes of their files
 #   long         a line of 64 MiB under a 120 MB memory limit passes whole,
 #                and the error at its end is noted
+#   pieces       marks in a line over 1 MiB beyond its first piece, or across
+#                the boundary of two pieces, each noted as in a whole line
 #   krv_run_watch_check.sh <source root> <work dir>
 set -uo pipefail
 root=$1 work=$2
@@ -28,7 +38,20 @@ rm -rf "$work" && mkdir -p "$work"
 printf ':vpi_module "system";\nT_0 ;\n:file_names 5;\n    "N/A";\n    "<interactive>";\n    "-";\n    "My Projects/a b:c.v";\n    "w:e/t\tab :1: .v";\n' >"$work/sim.vvp"
 tabbed=$(printf 'w:e/t\tab :1: .v')
 
-# case | input (printf format) | the first error noted | the design's error noted | status
+# The final record of a watch that ended well: $dir/in read, $1 passed on, notes $2 to $4.
+record() {
+  printf 'krv-run-watch final %s\nread %s bytes in %s lines\nfirst %s\ndesign %s\nfallback %s\nend %s\n' \
+    "$token" "$(wc -c <"$dir/in")" "$(wc -l <"$1")" "$2" "$3" "$4" "$token"
+}
+check_final() {
+  record "$@" >"$dir/final.expected"
+  cmp -s "$dir/n.final" "$dir/final.expected" ||
+    fail "final record:$(diff "$dir/final.expected" "$dir/n.final" 2>&1 | head -c 600)"
+}
+b4k=$(head -c 4081 /dev/zero | tr '\0' b)
+
+# case | input (printf format) | the first error noted | the design's error noted | status | the fallback noted
+token=Zq7-t0k
 cases=(
   "names|checking addr 5 ... ERROR: My Projects/a b:c.v:4: mismatch\n  expected 3, got 4\n       Time: 0 Scope: t\n|ERROR: My Projects/a b:c.v:4: mismatch|ERROR: My Projects/a b:c.v:4: mismatch|0"
   "fatal_names|zFATAL: ${tabbed//%/%%}:4: f\n       Time: 1 Scope: u\n|FATAL: $tabbed:4: f|FATAL: $tabbed:4: f|0"
@@ -39,33 +62,57 @@ cases=(
   "line_start|ERROR: word 5 differs\n|ERROR: word 5 differs|ERROR: word 5 differs|0"
   "one_line|KRV: Error ***: from krv_Crc object\nKRV: The error is the polynomial is wider than 64 bits\nKRV: stop simulation\n|the polynomial is wider than 64 bits||0"
   "open_end|one\nno line end|||0"
+  "fallback|KRV: stop simulation\nKRV: last words  \nKRV: stop simulation from Quorbel\n|||0|last words"
+  "far_mark|Run ${b4k}b: *** KRV ERROR: late$b4k\n|*** KRV ERROR: late${b4k:0:4077} ...||0"
   "note_full|ERROR: word 5 differs\nmore\n|ERROR: word 5 differs||2"
+  "final_full|ERROR: word 5 differs\n|ERROR: word 5 differs|ERROR: word 5 differs|2"
 )
 for c in "${cases[@]}"; do
-  IFS='|' read -r case input first design want <<<"$c"
+  IFS='|' read -r case input first design want fallback <<<"$c"
   dir=$work/$case
   mkdir -p "$dir"
   printf "$input" >"$dir/in"
   [ "$case" = note_full ] && ln -s /dev/full "$dir/n.design"
-  "$watch" "$dir/n" "$work/sim.vvp" <"$dir/in" >"$dir/out"
+  [ "$case" = final_full ] && ln -s /dev/full "$dir/n.final.part"
+  "$watch" "$dir/n" "$work/sim.vvp" "$token" <"$dir/in" >"$dir/out"
   status=$?
   [ $status -eq "$want" ] || fail "ended with status $status, expected $want"
   expected=$dir/in
   [ "$case" = open_end ] && { cp "$dir/in" "$dir/in.ended" && echo >>"$dir/in.ended"; expected=$dir/in.ended; }
   cmp -s "$dir/out" "$expected" || fail "the console changed: $(cmp "$dir/out" "$expected")"
   got=$(cat "$dir/n" 2>/dev/null)
-  [ "$got" = "$first" ] || fail "first error '$got', expected '$first'"
+  [ "$got" = "$first" ] || fail "first error '${got:0:80}', expected '${first:0:80}'"
   # /dev/full reads as zeros without end.
   [ "$case" = note_full ] && rm "$dir/n.design"
   got=$(cat "$dir/n.design" 2>/dev/null)
   [ "$got" = "$design" ] || fail "design error '$got', expected '$design'"
-  if [ "$case" = note_full ]; then
-    grep -qx "could not write its note $dir/n.design: No space left on device" "$dir/n.failed" ||
+  got=$(cat "$dir/n.fallback" 2>/dev/null)
+  [ "$got" = "$fallback" ] || fail "fallback '$got', expected '$fallback'"
+  if [ "$want" = 2 ]; then
+    why="its note $dir/n.design"
+    [ "$case" = final_full ] && why="its final record $dir/n.final"
+    grep -qx "could not write $why: No space left on device" "$dir/n.failed" ||
       fail "n.failed says '$(cat "$dir/n.failed" 2>/dev/null)'"
+    [ ! -e "$dir/n.final" ] && [ ! -e "$dir/n.final.part" ] || fail "a final record after a failure"
   else
     [ ! -e "$dir/n.failed" ] || fail "failed: $(cat "$dir/n.failed")"
+    check_final "$expected" "$first" "$design" "$fallback"
   fi
 done
+
+# Notes removed while the watcher runs.
+case=removed
+dir=$work/removed
+mkdir -p "$dir"
+{
+  printf 'ERROR: My Projects/a b:c.v:2: gone\n       Time: 0 Scope: t\n' | tee "$dir/in"
+  for _ in $(seq 100); do [ -e "$dir/n.design" ] && break; sleep 0.1; done
+  rm -f "$dir/n" "$dir/n.design"
+  printf 'more\n' | tee -a "$dir/in"
+} | "$watch" "$dir/n" "$work/sim.vvp" "$token" >/dev/null || fail "the watcher failed"
+[ ! -e "$dir/n.design" ] || fail "the notes were not removed"
+gone='ERROR: My Projects/a b:c.v:2: gone'
+check_final "$dir/in" "$gone" "$gone" ''
 
 # One long line, held in pieces: the memory a whole line would need is not there.
 case=long
@@ -79,4 +126,43 @@ mkdir -p "$dir"
 [ "$(head -n1 "$dir/out")" = 0 ] || fail "the line's first 64 MiB changed"
 [ "$(tail -n1 "$dir/out")" = "ERROR: My Projects/a b:c.v:30: at the end" ] || fail "the line's end changed"
 [ "$(cat "$dir/n.design" 2>/dev/null)" = "ERROR: My Projects/a b:c.v:30: at the end" ] || fail "the error at its end was not noted"
+
+# A line over 1 MiB goes on in pieces: each all that the watcher holds of it
+# but its last 4096 + 19 + 64 bytes (the quote, the longest file name here, a
+# margin), once it holds more than 1 MiB. Read from a file 64 KiB at a time,
+# a line of 3 MiB is a first piece to the 17th read's end less those bytes,
+# a second a MiB on, then its end. A watcher that held nothing back would cut
+# the first piece at the 17th read's end.
+first_end=$((17 * 65536 - 4179))
+second_end=$((first_end + (1 << 20)))
+late='ERROR: My Projects/a b:c.v:7: late'
+# case | where the mark starts | the mark | the first error noted | the design's error noted
+pieces=(
+  "design_later|$((3 << 19))|$late|$late${b4k:0:4062}|$late${b4k:0:4062}"
+  "design_across|$((first_end - 9))|$late|$late${b4k:0:4062}|$late${b4k:0:4062}"
+  "design_across_reads|$((17 * 65536 - 9))|$late|$late${b4k:0:4062}|$late${b4k:0:4062}"
+  "error_later|$((5 << 18))|*** KRV ERROR: boom|*** KRV ERROR: boom${b4k:0:4077} ...|"
+  "error_across|$((first_end - 9))|*** KRV ERROR: boom|*** KRV ERROR: boom${b4k:0:4077} ...|"
+  "error_across_end|$((second_end - 9))|*** KRV ERROR: boom|*** KRV ERROR: boom${b4k:0:4077} ...|"
+  "error_in_end|$((5 << 19))|Unable to open input file x|Unable to open input file x${b4k:0:4069} ...|"
+)
+token=-
+for c in "${pieces[@]}"; do
+  IFS='|' read -r case at mark first design <<<"$c"
+  dir=$work/$case
+  mkdir -p "$dir"
+  {
+    head -c "$at" /dev/zero | tr '\0' a
+    printf '%s' "$mark$b4k$b4k"
+    head -c $(((3 << 20) - at - ${#mark} - 2 * ${#b4k})) /dev/zero | tr '\0' c
+    printf '\nnext\n'
+  } >"$dir/in"
+  "$watch" "$dir/n" "$work/sim.vvp" <"$dir/in" >"$dir/out" || fail "ended with status $?"
+  cmp -s "$dir/out" "$dir/in" || fail "the console changed: $(cmp "$dir/out" "$dir/in")"
+  got=$(cat "$dir/n" 2>/dev/null)
+  [ "$got" = "$first" ] || fail "first error '${got:0:80}', expected '${first:0:80}'"
+  got=$(cat "$dir/n.design" 2>/dev/null)
+  [ "$got" = "$design" ] || fail "design error '${got:0:80}', expected '${design:0:80}'"
+  check_final "$dir/out" "$first" "$design" ''
+done
 echo "krv-run watch check: ok"
