@@ -25,10 +25,10 @@ fail() { echo "FAIL [$case]: $*"; echo "--- console (end)"; tail -n 20 "$console
 scripts=${run%/*} counter=$root/hdl/counter
 rm -rf "$work" && mkdir -p "$work"
 
-# with_preload <line>: the line, with --preload after its first krv-run word in a sanitized build.
+# with_preload <lines>: with --preload before each krv-run's --bench in a sanitized build.
 with_preload() {
   if [ -n "$preload" ]; then
-    perl -pe 'BEGIN { $p = shift } s{(krv-run"?) }{$1 --preload $p } and $done++ unless $done' "$preload" <<<"$1"
+    perl -pe 'BEGIN { $p = shift } s{((?:krv-run|"\$krv_run") )--bench }{$1--preload $p --bench }' "$preload" <<<"$1"
   else
     echo "$1"
   fi
