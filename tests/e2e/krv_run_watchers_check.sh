@@ -60,15 +60,19 @@ namespace_rows() {
   impostors
 }
 
-# The run whose out watcher fails while a design's error is printed: TMPDIR a
-# tmpfs, full from then until the design is told to go on.
-full_disk() {
-  case=full_disk
-  local dir=$work/full_disk mnt=$work/full_disk.tmp pid status verdict
-  console=$dir/out.txt
+# Case $1's folder dir, and mnt a small tmpfs for its TMPDIR.
+on_tmpfs() {
+  case=$1 dir=$work/$1 mnt=$work/$1.tmp console=$work/$1/out.txt
   rm -rf "$dir" "$mnt" && mkdir -p "$dir" "$mnt"
   mount -t tmpfs -o size=256k tmpfs "$mnt" || fail "no tmpfs"
   printf 'START:\nSTOP:\n' >"$dir/entries.txt"
+}
+
+# The run whose out watcher fails while a design's error is printed: TMPDIR a
+# tmpfs, full from then until the design is told to go on.
+full_disk() {
+  local dir mnt pid status verdict
+  on_tmpfs full_disk
   (cd "$dir" && TMPDIR=$mnt timeout 120 "$run" "${args[@]}" --workdir . --define WAIT_FILES --define WAIT_ERROR \
     -- "$console_tb" "$stub") >"$console" 2>"$dir/err.txt" &
   pid=$!
@@ -93,12 +97,8 @@ full_disk() {
 # TMPDIR's file system full from just after the compile on: a signal to
 # krv-run still reaches vvp at once, and the run ends in order.
 full_signal() {
-  case=full_signal
-  local dir=$work/full_signal mnt=$work/full_signal.tmp pid status verdict
-  console=$dir/out.txt
-  rm -rf "$dir" "$mnt" && mkdir -p "$dir" "$mnt"
-  mount -t tmpfs -o size=256k tmpfs "$mnt" || fail "no tmpfs"
-  printf 'START:\nSTOP:\n' >"$dir/entries.txt"
+  local dir mnt pid status verdict
+  on_tmpfs full_signal
   # krv-run alone is signalled: timeout would signal its whole group.
   (cd "$dir" && TMPDIR=$mnt exec "$run" "${args[@]}" --workdir . --define WAIT_FILES \
     -- "$console_tb" "$stub") >"$console" 2>"$dir/err.txt" &
