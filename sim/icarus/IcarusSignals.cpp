@@ -22,6 +22,7 @@
 // back, and a thread of ours takes them meanwhile: a copy is dropped, a second
 // signal still ends vvp at once (also when the first never takes effect).
 #include <pthread.h>
+#include <semaphore.h>
 #include <sys/types.h>
 #include <ucontext.h>
 
@@ -60,6 +61,14 @@ static_assert(std::atomic<pid_t>::is_always_lock_free, "the handler needs a lock
 bool seen = false;
 uint64_t seen_Time = 0;
 
+// Posted once the first signal is noted and held: only then does the taker
+// thread wait for the signals, so it never takes one that the simulator's
+// thread is about to note as the first.
+sem_t held;
+// The taker thread runs (from the run's first event): before, a first signal
+// is not held, so that a second still ends vvp while it compiles.
+std::atomic<bool> taking{false};
+
 // Calls the handler ours replaced for signal; false when there was none to call.
 bool hand_On(int signal, siginfo_t* info, void* context) {
   for (int i = 0; i < caught_Count; ++i) {
@@ -93,8 +102,10 @@ void on_Signal(int signal, siginfo_t* info, void* context) {
   }
   handed.store(hand_On(signal, info, context));
   // Held on this thread from the handler's return until take_Signals.
-  if (context)
+  if (context && taking.load()) {
     for (int caught_Signal : caught) sigaddset(&static_cast<ucontext_t*>(context)->uc_sigmask, caught_Signal);
+    sem_post(&held);
+  }
 }
 
 sigset_t caught_Set() {
@@ -107,6 +118,8 @@ sigset_t caught_Set() {
 // Takes the signals while the simulator's thread holds them (no other thread
 // wants them: the process threads hold them from their start).
 void* take_Held(void*) {
+  while (sem_wait(&held) != 0) {
+  }
   const sigset_t set = caught_Set();
   for (;;) {
     siginfo_t info;
@@ -117,14 +130,16 @@ void* take_Held(void*) {
 
 // Started with the signals held, as the thread inherits its creator's mask.
 void start_Taker() {
-  static bool started = false;
-  if (started) return;
-  started = true;
+  if (taking.load()) return;
+  sem_init(&held, 0, 0);
   const sigset_t set = caught_Set();
   sigset_t before;
   pthread_sigmask(SIG_BLOCK, &set, &before);
   pthread_t thread;
-  if (pthread_create(&thread, nullptr, take_Held, nullptr) == 0) pthread_detach(thread);
+  if (pthread_create(&thread, nullptr, take_Held, nullptr) == 0) {
+    pthread_detach(thread);
+    taking.store(true);
+  }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
@@ -158,7 +173,10 @@ void take_Signals(bool run_Ended) {
   // its next check, before the design's first event; held until its end.
   if (const int signal = received.load(); signal != 0 && !handed.load()) {
     handed.store(hand_On(signal, nullptr, nullptr));
-    if (handed.load() && !run_Ended) return;
+    if (handed.load() && taking.load() && !run_Ended) {
+      sem_post(&held);
+      return;
+    }
   }
   // One held meanwhile comes now, to ours.
   const sigset_t set = caught_Set();
