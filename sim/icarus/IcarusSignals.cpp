@@ -14,8 +14,17 @@
 // and the first event, and checks for a stop before that event runs: the
 // signals are held (blocked) over that gap and taken once ours is on top
 // again, so none reaches vvp's handler alone.
+//
+// As it stops, vvp puts back the default action, before the end-of-simulation
+// callbacks put ours back: a copy of the signal then (krv-run's, of one sent
+// to its whole process group) would kill vvp before the run's end. So from
+// the first signal the three are held on the simulator's thread until ours is
+// back, and a thread of ours takes them meanwhile: a copy is dropped, a second
+// signal still ends vvp at once (also when the first never takes effect).
 #include <pthread.h>
+#include <semaphore.h>
 #include <sys/types.h>
+#include <ucontext.h>
 
 #include <atomic>
 #include <csignal>
@@ -52,6 +61,14 @@ static_assert(std::atomic<pid_t>::is_always_lock_free, "the handler needs a lock
 bool seen = false;
 uint64_t seen_Time = 0;
 
+// Posted once the first signal is noted and held: only then does the taker
+// thread wait for the signals, so it never takes one that the simulator's
+// thread is about to note as the first.
+sem_t held;
+// The taker thread runs (from the run's first event): before, a first signal
+// is not held, so that a second still ends vvp while it compiles.
+std::atomic<bool> taking{false};
+
 // Calls the handler ours replaced for signal; false when there was none to call.
 bool hand_On(int signal, siginfo_t* info, void* context) {
   for (int i = 0; i < caught_Count; ++i) {
@@ -73,12 +90,22 @@ void on_Signal(int signal, siginfo_t* info, void* context) {
   if (!received.compare_exchange_strong(none, signal)) {
     const pid_t from = relay.load();
     if (from != 0 && info && info->si_code == SI_USER && info->si_pid == from) return;
-    // Asked again before the first took effect: end now, killed by it.
+    // Asked again before the first took effect: end now, killed by it (on
+    // the taker thread too, where it is held).
     std::signal(signal, SIG_DFL);
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signal);
+    pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
     std::raise(signal);
     return;
   }
   handed.store(hand_On(signal, info, context));
+  // Held on this thread from the handler's return until take_Signals.
+  if (context && taking.load()) {
+    for (int caught_Signal : caught) sigaddset(&static_cast<ucontext_t*>(context)->uc_sigmask, caught_Signal);
+    sem_post(&held);
+  }
 }
 
 sigset_t caught_Set() {
@@ -86,6 +113,34 @@ sigset_t caught_Set() {
   sigemptyset(&set);
   for (int signal : caught) sigaddset(&set, signal);
   return set;
+}
+
+// Takes the signals while the simulator's thread holds them (no other thread
+// wants them: the process threads hold them from their start).
+void* take_Held(void*) {
+  while (sem_wait(&held) != 0) {
+  }
+  const sigset_t set = caught_Set();
+  for (;;) {
+    siginfo_t info;
+    if (const int signal = sigwaitinfo(&set, &info); signal > 0) on_Signal(signal, &info, nullptr);
+  }
+  return nullptr;
+}
+
+// Started with the signals held, as the thread inherits its creator's mask.
+void start_Taker() {
+  if (taking.load()) return;
+  sem_init(&held, 0, 0);
+  const sigset_t set = caught_Set();
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &set, &before);
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, take_Held, nullptr) == 0) {
+    pthread_detach(thread);
+    taking.store(true);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace
@@ -111,12 +166,18 @@ void hold_Signals() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-void take_Signals() {
+void take_Signals(bool run_Ended) {
   install_Signal_Handlers();
+  start_Taker();
   // Noted before vvp's handler was in place: handed on now, so vvp stops at
-  // its next check, before the design's first event.
-  if (const int signal = received.load(); signal != 0 && !handed.load())
+  // its next check, before the design's first event; held until its end.
+  if (const int signal = received.load(); signal != 0 && !handed.load()) {
     handed.store(hand_On(signal, nullptr, nullptr));
+    if (handed.load() && taking.load() && !run_Ended) {
+      sem_post(&held);
+      return;
+    }
+  }
   // One held meanwhile comes now, to ours.
   const sigset_t set = caught_Set();
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
@@ -136,6 +197,8 @@ void note_Step_Signal() {
   } else if (ticks > seen_Time) {
     seen = false;
     received.store(0);
+    const sigset_t set = caught_Set();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   }
 }
 

@@ -218,8 +218,9 @@ void install_Signal_Handlers();
 // handlers in place (from the start-of-simulation callbacks on).
 void hold_Signals();
 // Ours over the simulator's, a signal noted before them handed on, and the
-// signals unblocked: at the run's first event and at its end.
-void take_Signals();
+// signals unblocked: at the run's first event (held on there when a signal
+// was handed on: the run is about to end) and at its end.
+void take_Signals(bool run_Ended);
 // At each synchronisation: forgets a SIGINT that vvp's prompt went on from.
 void note_Step_Signal();
 

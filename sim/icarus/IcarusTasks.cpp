@@ -115,7 +115,7 @@ PLI_INT32 start_Of_Simulation(p_cb_data) {
 }
 
 PLI_INT32 first_Event(p_cb_data) {
-  take_Signals();
+  take_Signals(false);
   return 0;
 }
 
@@ -171,7 +171,7 @@ PLI_INT32 end_Of_Compile(p_cb_data) {
 // killed by it would (128 + its number).
 PLI_INT32 end_Of_Simulation(p_cb_data) {
   // vvp has put back the default handlers: a signal now must not cut the coverage save short.
-  take_Signals();
+  take_Signals(true);
   deliver_All(reason_finish);
   print_Counts();
   const int signal = krv_Interrupt_Signal();
