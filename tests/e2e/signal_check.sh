@@ -5,6 +5,10 @@
 #                      by SIGx at simulation time T" on the console and in krv.log,
 #                      the end-of-run line at T, the coverage hits in the database,
 #                      krv.end with status 128 + N
+#   copy_at_end        vvp signalled, then a copy of the signal from krv-run's
+#                      pid while vvp ends the run, after it has put back the
+#                      default actions and before the bench's end (widened by
+#                      end_sleeper): the run ends in order all the same
 #   second_signal      a first signal that cannot take effect (a process never
 #                      hands back), then a second: vvp ends at once, killed by it,
 #                      with no krv.end
@@ -16,10 +20,10 @@
 #   two_benches        two bench modules in one vvp: an error naming both, status 1,
 #                      and the bench does not run
 #   same_bench_twice   one bench module given twice: it runs once, status 0
-#   signal_check.sh <krv-run> <bench module> <other bench module> <hdl dir> <work dir> [preload lib]
+#   signal_check.sh <krv-run> <bench module> <other bench module> <hdl dir> <work dir> <end sleeper module> [preload lib]
 set -uo pipefail
 run=$(realpath -m "$1") bench=$(realpath -m "$2") other=$(realpath -m "$3") hdl=$(realpath -m "$4")
-work=$(realpath -m "$5") preload=${6:-}
+work=$(realpath -m "$5") sleeper=$(realpath -m "$6") preload=${7:-}
 [ -n "$preload" ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 fail() {
@@ -88,6 +92,22 @@ for sig in INT TERM HUP; do
   expect "^Quorbel run ended at simulation time [0-9]+ \\(ticks\\) with status $status\$" "$dir/krv.end"
   expect_orderly_end "$sig"
 done
+
+# krv-run's copy of a signal sent to its whole group can come this late.
+fresh copy_at_end
+me=$BASHPID
+(export KRV_RUN_PID=$me; vvp_here -M "$(dirname "$bench")" -m "$(basename "$bench" .vpi)" -M "$(dirname "$sleeper")" \
+  -m "$(basename "$sleeper" .vpi)" "$work/sim.vvp") >"$console" 2>&1 &
+pid=$!
+wait_running
+kill -TERM "$pid"
+for _ in $(seq 3000); do [ -e "$dir/in_end" ] && break; sleep 0.01; done
+[ -e "$dir/in_end" ] || fail "the run did not come to its end"
+kill -TERM "$pid"
+ended_within "$pid" 30
+[ $status -eq 143 ] || fail "vvp exited with $status"
+expect "^Quorbel run ended at simulation time [0-9]+ \\(ticks\\) with status 143\$" "$dir/krv.end"
+expect_orderly_end TERM
 
 fresh second_signal
 start_vvp +spin
