@@ -94,20 +94,26 @@ for sig in INT TERM HUP; do
 done
 
 # krv-run's copy of a signal sent to its whole group can come this late.
+# ThreadSanitizer keeps signal masks and actions of its own: the hold on the
+# first signal does not reach the kernel there, so the case is not run.
 fresh copy_at_end
-me=$BASHPID
-(export KRV_RUN_PID=$me; vvp_here -M "$(dirname "$bench")" -m "$(basename "$bench" .vpi)" -M "$(dirname "$sleeper")" \
-  -m "$(basename "$sleeper" .vpi)" "$work/sim.vvp") >"$console" 2>&1 &
-pid=$!
-wait_running
-kill -TERM "$pid"
-for _ in $(seq 3000); do [ -e "$dir/in_end" ] && break; sleep 0.01; done
-[ -e "$dir/in_end" ] || fail "the run did not come to its end"
-kill -TERM "$pid"
-ended_within "$pid" 30
-[ $status -eq 143 ] || fail "vvp exited with $status"
-expect "^Quorbel run ended at simulation time [0-9]+ \\(ticks\\) with status 143\$" "$dir/krv.end"
-expect_orderly_end TERM
+if [[ $preload == *tsan* ]]; then
+  echo "signal check: copy_at_end not run under ThreadSanitizer"
+else
+  me=$BASHPID
+  (export KRV_RUN_PID=$me; vvp_here -M "$(dirname "$bench")" -m "$(basename "$bench" .vpi)" -M "$(dirname "$sleeper")" \
+    -m "$(basename "$sleeper" .vpi)" "$work/sim.vvp") >"$console" 2>&1 &
+  pid=$!
+  wait_running
+  kill -TERM "$pid"
+  for _ in $(seq 3000); do [ -e "$dir/in_end" ] && break; sleep 0.01; done
+  [ -e "$dir/in_end" ] || fail "the run did not come to its end"
+  kill -TERM "$pid"
+  ended_within "$pid" 30
+  [ $status -eq 143 ] || fail "vvp exited with $status"
+  expect "^Quorbel run ended at simulation time [0-9]+ \\(ticks\\) with status 143\$" "$dir/krv.end"
+  expect_orderly_end TERM
+fi
 
 fresh second_signal
 start_vvp +spin
