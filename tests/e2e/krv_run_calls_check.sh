@@ -38,9 +38,10 @@ __attribute__((constructor)) static void mark(void) { close(open("preloaded", O_
 C
 cc -shared -fPIC -o "$work/lib/marker.so" "$work/lib/marker.c" || { echo "FAIL: no marker library built"; exit 1; }
 # With a sanitizer runtime every run preloads it (by its full name, but in
-# the preload row, by a relative link).
+# the preload row, by a relative link of its own name: ASan knows its
+# runtime by it).
 p="" r=""
-[ -n "$preload" ] && p="--preload $preload" r=lib/runtime.so:
+[ -n "$preload" ] && p="--preload $preload" r=lib/${preload##*/}:
 # The usual arguments, from the top.
 a="--bench build/normal/my_bench.vpi"
 f="design.v tb.v krv.v"
@@ -83,7 +84,7 @@ one() {
   ln -s "$bench" "$top/build/normal/my_bench.vpi"
   cp "$scripts/krv-run" "$scripts/krv-run-watch" "$top/prefix/bin/" && cp "$counter/krv.v" "$top/prefix/share/quorbel/"
   cp "$work/lib/marker.so" "$top/lib/"
-  [ -z "$preload" ] || ln -s "$preload" "$top/lib/runtime.so"
+  [ -z "$preload" ] || ln -s "$preload" "$top/lib/${preload##*/}"
   cp "$counter/counter_tb.v" "$top/tb.v" && cp "$counter/krv.v" "$top/krv.v"
   printf 'design.v\ntb.v\n' >"$top/files.f"
   # The include row: the design, and the planted error, in files found by -I.
