@@ -3,7 +3,8 @@
 # guide's code blocks out of it (extract_guide.py), and, as a user outside the
 # tree would, builds them against the installed package and runs them on
 # Icarus.
-#   - first/: the worked example: its shell blocks build it (find_package),
+#   - first/: the worked example: its shell blocks build it (find_package;
+#     with no build type, so the bench must still be built with -O2),
 #     run it on the good design (pass), again by vvp alone, and on the broken
 #     one (fail), and the lines the guide shows for each run must be in their
 #     output; then its seed regression.
@@ -69,6 +70,9 @@ step() {
 # The worked example, from its empty folder.
 first=$src/first
 step "$first" "$first/build.sh" 0
+# Built as the guide shows it, with no build type: the bench is optimised all the same.
+grep -q '^CXX_FLAGS = .* -O2 ' "$first/build/CMakeFiles/plus1_bench.dir/flags.make" ||
+  fail "the guide's bench is built without -O2: $(grep '^CXX_FLAGS' "$first/build/CMakeFiles/plus1_bench.dir/flags.make")"
 step "$first" "$first/pass.sh" 0 "$first/pass.expected"
 # Run again by vvp alone, on the sim.vvp that pass.sh compiled.
 step "$first" "$first/rerun.sh" 0 "$first/rerun.expected"
