@@ -33,14 +33,18 @@ module console_tb;
 `endif
 `endif
 // WAIT_FILES has the run wait for a file "step1" in its folder, then
-// (WAIT_ERROR) report $error after a $write, then wait for a file "step2": a
-// test acts on krv-run while the run waits. Each line is written out at once,
-// for the test waits for it.
+// (WAIT_ERROR) report $error after a $write (WIDE_ERROR: with a message of
+// 5000 bytes), then wait for a file "step2": a test acts on krv-run while
+// the run waits. Each line is written out at once, for the test waits for it.
 `ifdef WAIT_FILES
     $display("waiting for step1"); $fflush;
     wait_for("step1");
 `ifdef WAIT_ERROR
+`ifdef WIDE_ERROR
+    $write("checking word 5 ... "); $error("mismatch %0s", {625{"wide ..."}}); $fflush;
+`else
     $write("checking word 5 ... "); $error("mismatch"); $fflush;
+`endif
 `endif
     $display("waiting for step2"); $fflush;
     wait_for("step2");

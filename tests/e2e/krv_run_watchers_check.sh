@@ -20,12 +20,18 @@
 #   link         krv-run called by a link in another folder: PASS
 #   stopped_*    the standard output's (or error's) watcher stopped, vvp run
 #                to its end, then the watcher killed: FAIL naming SIGKILL
-#   notes_*      once the design's error is noted, the notes' files removed,
-#                emptied, or replaced by a record of no error, or their folder
-#                removed and made again: FAIL quoting the error all the same
-#   full_disk    TMPDIR's file system full when the error is printed, with
-#                room again at the end: FAIL naming the note it could not
-#                write (a small tmpfs, in a mount namespace of the test's own)
+#   notes_*      once the design's error is passed on, files of the notes'
+#                names and a record of no error put in the notes' folder, or
+#                the folder removed and made again: FAIL quoting the error all
+#                the same; the folder removed: FAIL, the watcher ended with
+#                status 2 (it could write neither its record nor why)
+#   full_record  TMPDIR's file system full from before the design's error to
+#                the end but for two pages: room for the watchers' reasons and
+#                the standard error's record, not for the standard output's,
+#                which quotes a message of 5000 bytes twice: FAIL naming the
+#                final record it could not write (a small tmpfs, in a mount
+#                namespace of the test's own)
+#   full_disk    ... with no room left: FAIL, the watcher ended with status 2
 #   full_signal  TMPDIR's file system full from just after the compile, then
 #                SIGTERM to krv-run: it reaches vvp, which ends the run in order
 #   impostor_*   the system's perl a program that copies its input, or one
@@ -55,7 +61,14 @@ until_true() {
 
 # The rows that need a mount namespace of their own: a small tmpfs, a perl bound over.
 namespace_rows() {
-  full_disk
+  # Under ThreadSanitizer vvp holds a file in TMPDIR (tsan.rodata.PID) whose
+  # room comes free as it ends, before the watchers write: no disk stays full.
+  if [[ $preload == *tsan* ]]; then
+    echo "krv-run watchers check: full_record, full_disk not run under ThreadSanitizer"
+  else
+    full_disk record
+    full_disk disk
+  fi
   full_signal
   impostors
 }
@@ -68,30 +81,29 @@ on_tmpfs() {
   printf 'START:\nSTOP:\n' >"$dir/entries.txt"
 }
 
-# The run whose out watcher fails while a design's error is printed: TMPDIR a
-# tmpfs, full from then until the design is told to go on.
+# The run whose TMPDIR is a tmpfs full from the design's wait to its end: for
+# row record, but for two pages, which the standard output's record, over 8
+# KiB, does not fit in (tmpfs counts whole pages).
 full_disk() {
-  local dir mnt pid status verdict
-  on_tmpfs full_disk
+  local row=$1 dir mnt pid status verdict want
+  on_tmpfs "full_$row"
   (cd "$dir" && TMPDIR=$mnt timeout 120 "$run" "${args[@]}" --workdir . --define WAIT_FILES --define WAIT_ERROR \
-    -- "$console_tb" "$stub") >"$console" 2>"$dir/err.txt" &
+    --define WIDE_ERROR -- "$console_tb" "$stub") >"$console" 2>"$dir/err.txt" &
   pid=$!
   until_true grep -q 'waiting for step1' "$console" || fail "the run did not start"
   dd if=/dev/zero of="$mnt/fill" bs=4k 2>/dev/null
-  touch "$dir/step1"
-  # The watcher makes the note's file, then fails to write it.
-  until_true compgen -G "$mnt/krv-run.*/out.design" >/dev/null || fail "no note attempted"
-  sleep 0.5
-  rm -f "$mnt/fill"
-  touch "$dir/step2"
+  [ "$row" = record ] && truncate -s -8K "$mnt/fill"
+  touch "$dir/step1" "$dir/step2"
   wait "$pid"
   status=$?
   verdict=$(tail -n1 "$console")
   umount "$mnt"
   [ $status -eq 1 ] || fail "exited with $status, expected 1"
-  [[ $verdict == "krv-run: FAIL, vvp status 0: the standard output's console watcher failed: could not write its note $mnt/krv-run."*"/out.design: No space left on device" ]] ||
-    fail "verdict '$verdict'"
-  echo "krv-run watchers check: full_disk ok"
+  want="krv-run: FAIL, vvp status 0: the standard output's console watcher ended with status 2"
+  [ "$row" = record ] && want="krv-run: FAIL, vvp status 0: the standard output's console watcher failed: could not write its final record $mnt/krv-run.*/out.final: No space left on device"
+  # shellcheck disable=SC2053
+  [[ $verdict == $want ]] || fail "verdict '$verdict'"
+  echo "krv-run watchers check: full_$row ok"
 }
 
 # TMPDIR's file system full from just after the compile on: a signal to
@@ -251,10 +263,11 @@ for stream in out err; do
     fail "verdict '$(tail -n 1 "$console")'"
 done
 
-# The notes dealt with as an age-based cleaner of TMPDIR may deal with them,
-# once the design's error is noted: the verdict is the watcher's own word.
+# The notes' folder dealt with as an age-based cleaner of TMPDIR may deal
+# with it, once the design's error is passed on: the verdict is the
+# watcher's own word.
 error_line=$(line_of "$console_tb" '$error("mismatch")')
-for row in removed emptied replaced remade; do
+for row in replaced remade removed; do
   case=notes_$row dir=$work/notes_$row console=$work/notes_$row/console.txt
   rm -rf "$dir" && mkdir -p "$dir/tmp"
   printf 'START:\nSTOP:\n' >"$dir/entries.txt"
@@ -265,21 +278,23 @@ for row in removed emptied replaced remade; do
   touch "$dir/step1"
   until_true grep -q 'waiting for step2' "$console" || fail "no error printed"
   notes=$(compgen -G "$dir/tmp/krv-run.*")
-  until_true test -s "$notes/out.design" || fail "the error was not noted"
+  want="krv-run: FAIL, vvp status 0: ERROR: $console_tb:$error_line: mismatch"
   case $row in
-    removed) rm -f "$notes"/* ;;
-    emptied) for f in "$notes"/*; do : >"$f"; done ;;
     replaced)
-      for f in "$notes"/*; do : >"$f"; done
-      printf 'krv-run-watch final -\nread 0 bytes in 0 lines\nfirst \ndesign \nfallback \nend -\n' >"$notes/out.final" ;;
+      for f in out out.design out.fallback err err.design err.fallback; do echo forged >"$notes/$f"; done
+      for f in out err; do
+        printf 'krv-run-watch final -\nread 0 bytes in 0 lines\nfirst \ndesign \nfallback \nend -\n' >"$notes/$f.final"
+      done ;;
     remade) rm -rf "$notes" && mkdir "$notes" ;;
+    removed)
+      rm -rf "$notes"
+      want="krv-run: FAIL, vvp status 0: the standard output's console watcher ended with status 2" ;;
   esac
   touch "$dir/step2"
   wait "$pid"
   status=$?
   [ $status -eq 1 ] || fail "exited with $status, expected 1"
-  [ "$(tail -n 1 "$console")" = "krv-run: FAIL, vvp status 0: ERROR: $console_tb:$error_line: mismatch" ] ||
-    fail "verdict '$(tail -n 1 "$console")'"
+  [ "$(tail -n 1 "$console")" = "$want" ] || fail "verdict '$(tail -n 1 "$console")'"
 done
 
 # Mounts of its own, gone with the test's processes.
@@ -287,6 +302,6 @@ case=namespace console=/dev/null
 if unshare -rm true 2>/dev/null; then
   unshare -rm "$0" --full-disk "$@" || exit 1
 else
-  echo "krv-run watchers check: full_disk, full_signal, impostor_* not run: no mount namespace here"
+  echo "krv-run watchers check: full_record, full_disk, full_signal, impostor_* not run: no mount namespace here"
 fi
 echo "krv-run watchers check: ok"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # krv-run's console watcher fed line shapes directly: what it passes on, what
-# it notes, how it ends.
+# it notes (read from its final record, the one file it writes when it ends
+# well; NOTE.failed the one when it fails), how it ends.
 #   names        the compiled design's file names hold a blank, a colon, a tab:
 #                its ERROR: and FATAL: marks after a $write, a message with a
 #                line end, a FATAL: quoted from FATAL: on
@@ -16,13 +17,13 @@
 #   fallback     a run that reports no error but takes the stop path
 #   far_mark     a line of 10 KiB is quoted from its error mark, which its
 #                first 4 KiB do not hold
-#   note_full    a note that cannot be written (its file on /dev/full): the
-#                console passes whole, the watcher ends with status 2 and says
-#                why, and writes no final record
-#   final_full   ... the same for the final record itself
+#   final_full   a final record that cannot be written (its file on
+#                /dev/full): the console passes whole, the watcher ends with
+#                status 2 and says why, and leaves no final record
 # Each watch that ends well leaves its final record: the bytes it read, the
 # lines it passed on, its notes, between its token's lines.
-#   removed      the record holds the notes, not what becomes of their files
+#   replaced     the folder's notes files forged while the watcher runs, once
+#                it passed the error on: the record holds the notes it saw
 #   long         a line of 64 MiB under a 120 MB memory limit passes whole,
 #                and the error at its end is noted
 #   pieces       marks in a line over 1 MiB beyond its first piece, or across
@@ -50,6 +51,16 @@ check_final() {
 }
 b4k=$(head -c 4081 /dev/zero | tr '\0' b)
 
+# The files the watcher left in $dir besides its input and output: $1 alone.
+check_files() {
+  local f left=""
+  for f in "$dir"/*; do
+    f=${f##*/}
+    [ "$f" = in ] || [ "$f" = out ] || left+="$f "
+  done
+  [ "$left" = "$1 " ] || fail "it left '$left', expected '$1 '"
+}
+
 # case | input (printf format) | the first error noted | the design's error noted | status | the fallback noted
 token=Zq7-t0k
 cases=(
@@ -64,55 +75,44 @@ cases=(
   "open_end|one\nno line end|||0"
   "fallback|KRV: stop simulation\nKRV: last words  \nKRV: stop simulation from Quorbel\n|||0|last words"
   "far_mark|Run ${b4k}b: *** KRV ERROR: late$b4k\n|*** KRV ERROR: late${b4k:0:4077} ...||0"
-  "note_full|ERROR: word 5 differs\nmore\n|ERROR: word 5 differs||2"
-  "final_full|ERROR: word 5 differs\n|ERROR: word 5 differs|ERROR: word 5 differs|2"
+  "final_full|ERROR: word 5 differs\n|||2"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r case input first design want fallback <<<"$c"
   dir=$work/$case
   mkdir -p "$dir"
   printf "$input" >"$dir/in"
-  [ "$case" = note_full ] && ln -s /dev/full "$dir/n.design"
   [ "$case" = final_full ] && ln -s /dev/full "$dir/n.final.part"
   "$watch" "$dir/n" "$work/sim.vvp" "$token" <"$dir/in" >"$dir/out"
   status=$?
   [ $status -eq "$want" ] || fail "ended with status $status, expected $want"
+  left=n.final
+  [ "$want" = 2 ] && left=n.failed
+  check_files $left
   expected=$dir/in
   [ "$case" = open_end ] && { cp "$dir/in" "$dir/in.ended" && echo >>"$dir/in.ended"; expected=$dir/in.ended; }
   cmp -s "$dir/out" "$expected" || fail "the console changed: $(cmp "$dir/out" "$expected")"
-  got=$(cat "$dir/n" 2>/dev/null)
-  [ "$got" = "$first" ] || fail "first error '${got:0:80}', expected '${first:0:80}'"
-  # /dev/full reads as zeros without end.
-  [ "$case" = note_full ] && rm "$dir/n.design"
-  got=$(cat "$dir/n.design" 2>/dev/null)
-  [ "$got" = "$design" ] || fail "design error '$got', expected '$design'"
-  got=$(cat "$dir/n.fallback" 2>/dev/null)
-  [ "$got" = "$fallback" ] || fail "fallback '$got', expected '$fallback'"
   if [ "$want" = 2 ]; then
-    why="its note $dir/n.design"
-    [ "$case" = final_full ] && why="its final record $dir/n.final"
-    grep -qx "could not write $why: No space left on device" "$dir/n.failed" ||
+    grep -qx "could not write its final record $dir/n.final: No space left on device" "$dir/n.failed" ||
       fail "n.failed says '$(cat "$dir/n.failed" 2>/dev/null)'"
-    [ ! -e "$dir/n.final" ] && [ ! -e "$dir/n.final.part" ] || fail "a final record after a failure"
   else
-    [ ! -e "$dir/n.failed" ] || fail "failed: $(cat "$dir/n.failed")"
     check_final "$expected" "$first" "$design" "$fallback"
   fi
 done
 
-# Notes removed while the watcher runs.
-case=removed
-dir=$work/removed
+# Notes forged while the watcher runs, once it has passed the error on.
+case=replaced
+dir=$work/replaced
 mkdir -p "$dir"
 {
-  printf 'ERROR: My Projects/a b:c.v:2: gone\n       Time: 0 Scope: t\n' | tee "$dir/in"
-  for _ in $(seq 100); do [ -e "$dir/n.design" ] && break; sleep 0.1; done
-  rm -f "$dir/n" "$dir/n.design"
+  printf 'ERROR: My Projects/a b:c.v:2: seen\n       Time: 0 Scope: t\n' | tee "$dir/in"
+  for _ in $(seq 100); do grep -q Scope "$dir/out" 2>/dev/null && break; sleep 0.1; done
+  for f in n n.design n.fallback n.final; do echo forged >"$dir/$f"; done
   printf 'more\n' | tee -a "$dir/in"
-} | "$watch" "$dir/n" "$work/sim.vvp" "$token" >/dev/null || fail "the watcher failed"
-[ ! -e "$dir/n.design" ] || fail "the notes were not removed"
-gone='ERROR: My Projects/a b:c.v:2: gone'
-check_final "$dir/in" "$gone" "$gone" ''
+} | "$watch" "$dir/n" "$work/sim.vvp" "$token" >"$dir/out" || fail "the watcher failed"
+grep -q Scope "$dir/out" || fail "the error was not passed on"
+seen='ERROR: My Projects/a b:c.v:2: seen'
+check_final "$dir/in" "$seen" "$seen" ''
 
 # One long line, held in pieces: the memory a whole line would need is not there.
 case=long
@@ -125,7 +125,7 @@ mkdir -p "$dir"
 ) || fail "the watcher failed under the memory limit"
 [ "$(head -n1 "$dir/out")" = 0 ] || fail "the line's first 64 MiB changed"
 [ "$(tail -n1 "$dir/out")" = "ERROR: My Projects/a b:c.v:30: at the end" ] || fail "the line's end changed"
-[ "$(cat "$dir/n.design" 2>/dev/null)" = "ERROR: My Projects/a b:c.v:30: at the end" ] || fail "the error at its end was not noted"
+grep -qx "design ERROR: My Projects/a b:c.v:30: at the end" "$dir/n.final" || fail "the error at its end was not noted"
 
 # A line over 1 MiB goes on in pieces: each all that the watcher holds of it
 # but its last 4096 + 19 + 64 bytes (the quote, the longest file name here, a
@@ -159,10 +159,6 @@ for c in "${pieces[@]}"; do
   } >"$dir/in"
   "$watch" "$dir/n" "$work/sim.vvp" <"$dir/in" >"$dir/out" || fail "ended with status $?"
   cmp -s "$dir/out" "$dir/in" || fail "the console changed: $(cmp "$dir/out" "$dir/in")"
-  got=$(cat "$dir/n" 2>/dev/null)
-  [ "$got" = "$first" ] || fail "first error '${got:0:80}', expected '${first:0:80}'"
-  got=$(cat "$dir/n.design" 2>/dev/null)
-  [ "$got" = "$design" ] || fail "design error '${got:0:80}', expected '${design:0:80}'"
   check_final "$dir/out" "$first" "$design" ''
 done
 echo "krv-run watch check: ok"
