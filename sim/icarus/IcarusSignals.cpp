@@ -20,10 +20,23 @@
 // to its whole process group) would kill vvp before the run's end. So from
 // the first signal the three are held on the simulator's thread until ours is
 // back, and a thread of ours takes them meanwhile: a copy is dropped, a second
-// signal still ends vvp at once (also when the first never takes effect).
+// request still ends vvp at once (also when the first never takes effect).
+//
+// Under krv-run (its pid in KRV_RUN_PID) a signal may come twice for one
+// request: krv-run hands on each signal it gets, so one sent to the whole
+// process group reaches vvp directly and again from krv-run. So the signals
+// are counted apart by sender, krv-run's and everyone else's, and the
+// requests are the larger count: two signals to krv-run alone are two
+// requests, one to the group is one. A hang-up is one request however many
+// copies come (the kernel's, the shell's to its jobs, krv-run's): SIGHUP
+// counts once on each side. krv-run holds back what it hands on until our
+// handlers are in place, which the module tells it with a SIGUSR1 when it
+// asks (KRV_RUN_READY): before them, a signal would kill vvp or, in the
+// shell that starts it, be lost.
 #include <pthread.h>
 #include <semaphore.h>
 #include <sys/types.h>
+#include <unistd.h>
 #include <ucontext.h>
 
 #include <atomic>
@@ -50,11 +63,18 @@ struct sigaction replaced[caught_Count];
 // that hands it on): false while it waits for vvp's to be in place.
 std::atomic<bool> handed{false};
 
-// krv-run hands the signals it gets on to vvp (its pid is in KRV_RUN_PID);
-// one sent to the whole process group reaches vvp twice, so a copy from
-// krv-run while a signal is pending is the same request, not a second one.
+// krv-run, when it started this vvp: the sender of the signals it hands on.
 std::atomic<pid_t> relay{0};
 static_assert(std::atomic<pid_t>::is_always_lock_free, "the handler needs a lock-free pid");
+
+// The signals counted from krv-run and from other senders, whether a SIGHUP
+// was counted on each side, and the requests counted so far.
+struct Senders {
+  std::atomic<int> signals{0};
+  std::atomic<bool> hung_Up{false};
+};
+Senders from_Relay, from_Others;
+std::atomic<int> requests{0};
 
 // A SIGINT that vvp turned into a stop at its prompt, where the user went on:
 // the step time at which the signal was first seen pending.
@@ -85,11 +105,32 @@ bool hand_On(int signal, siginfo_t* info, void* context) {
   return false;
 }
 
+// Counts signal from its sender; true when it makes a request more than
+// counted so far, false for a copy of one already counted.
+bool new_Request(int signal, const siginfo_t* info) {
+  const pid_t from = relay.load();
+  const bool relayed = from != 0 && info && info->si_code == SI_USER && info->si_pid == from;
+  Senders& sender = relayed ? from_Relay : from_Others;
+  if (signal == SIGHUP && sender.hung_Up.exchange(true)) return false;
+  const int count = sender.signals.fetch_add(1) + 1;
+  int counted = requests.load();
+  while (count > counted)
+    if (requests.compare_exchange_weak(counted, count)) return true;
+  return false;
+}
+
+void forget_Requests() {
+  for (Senders* sender : {&from_Relay, &from_Others}) {
+    sender->signals.store(0);
+    sender->hung_Up.store(false);
+  }
+  requests.store(0);
+}
+
 void on_Signal(int signal, siginfo_t* info, void* context) {
+  if (!new_Request(signal, info)) return;
   int none = 0;
   if (!received.compare_exchange_strong(none, signal)) {
-    const pid_t from = relay.load();
-    if (from != 0 && info && info->si_code == SI_USER && info->si_pid == from) return;
     // Asked again before the first took effect: end now, killed by it (on
     // the taker thread too, where it is held).
     std::signal(signal, SIG_DFL);
@@ -148,7 +189,6 @@ void start_Taker() {
 namespace krv_icarus {
 
 void install_Signal_Handlers() {
-  if (const char* krv_Run = std::getenv("KRV_RUN_PID")) relay.store(static_cast<pid_t>(std::atol(krv_Run)));
   struct sigaction ours {};
   ours.sa_sigaction = on_Signal;
   ours.sa_flags = SA_SIGINFO | SA_RESTART;
@@ -159,6 +199,17 @@ void install_Signal_Handlers() {
     // Installed again over our own: keep the one it replaced first.
     if (!((before.sa_flags & SA_SIGINFO) && before.sa_sigaction == on_Signal)) replaced[i] = before;
   }
+}
+
+void tell_Krv_Run() {
+  // Only the krv-run that started this vvp: a KRV_RUN_PID left in a shell's
+  // environment names no one to tell.
+  const char* krv_Run = std::getenv("KRV_RUN_PID");
+  const pid_t pid = krv_Run ? static_cast<pid_t>(std::atol(krv_Run)) : 0;
+  if (pid <= 0 || pid != getppid()) return;
+  relay.store(pid);
+  // Only when it waits for the word: to another, SIGUSR1 would be fatal.
+  if (std::getenv("KRV_RUN_READY")) kill(pid, SIGUSR1);
 }
 
 void hold_Signals() {
@@ -196,6 +247,7 @@ void note_Step_Signal() {
     seen_Time = ticks;
   } else if (ticks > seen_Time) {
     seen = false;
+    forget_Requests();
     received.store(0);
     const sigset_t set = caught_Set();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);

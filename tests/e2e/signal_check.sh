@@ -105,7 +105,8 @@ else
     -m "$(basename "$sleeper" .vpi)" "$work/sim.vvp") >"$console" 2>&1 &
   pid=$!
   wait_running
-  kill -TERM "$pid"
+  # The first from another sender, as the group's own signal reaches vvp.
+  bash -c 'kill -TERM "$1"' - "$pid"
   for _ in $(seq 3000); do [ -e "$dir/in_end" ] && break; sleep 0.01; done
   [ -e "$dir/in_end" ] || fail "the run did not come to its end"
   kill -TERM "$pid"
