@@ -47,8 +47,13 @@ grep -qx 'Stop simulation at simulation time 685' "$console" || fail "the run di
   fail "no fail verdict with the status and the first error's message as the last line"
 
 # A design that does not compile: iverilog's status, and the verdict says so.
-run_case nocompile "$hdl/no_such_design.v"
-[ $status -eq 1 ] || fail "krv-run exited with $status for a design that does not compile"
-grep -qx 'krv-run: FAIL, iverilog status 1: the design did not compile' "$console" || fail "no verdict for a failed compile"
+mkdir -p "$work" && printf 'module broken;\n  wire w = ;\nendmodule\n' >"$work/broken.v"
+iverilog -o /dev/null "$work/broken.v" >/dev/null 2>&1
+expected=$?
+run_case nocompile "$work/broken.v"
+[ $expected -ne 0 ] && [ $status -eq $expected ] ||
+  fail "krv-run exited with $status for a design that does not compile (iverilog: $expected)"
+grep -qx "krv-run: FAIL, iverilog status $status: the design did not compile" "$console" ||
+  fail "no verdict for a failed compile"
 grep -qiE 'AddressSanitizer|ThreadSanitizer|runtime error' "$work"/*/console.txt && fail "sanitizer report"
 echo "counter example: ok"
