@@ -29,10 +29,9 @@
 // requests are the larger count: two signals to krv-run alone are two
 // requests, one to the group is one. A hang-up is one request however many
 // copies come (the kernel's, the shell's to its jobs, krv-run's): SIGHUP
-// counts once on each side. krv-run holds back what it hands on until our
-// handlers are in place, which the module tells it with a SIGUSR1 when it
-// asks (KRV_RUN_READY): before them, a signal would kill vvp or, in the
-// shell that starts it, be lost.
+// counts once on each side. krv-run holds back what it hands on until it
+// sees our handlers in place: before them, a signal would kill vvp or, in
+// the shell that starts it, be lost.
 #include <pthread.h>
 #include <semaphore.h>
 #include <sys/types.h>
@@ -201,15 +200,12 @@ void install_Signal_Handlers() {
   }
 }
 
-void tell_Krv_Run() {
+void find_Krv_Run() {
   // Only the krv-run that started this vvp: a KRV_RUN_PID left in a shell's
-  // environment names no one to tell.
+  // environment names no sender.
   const char* krv_Run = std::getenv("KRV_RUN_PID");
   const pid_t pid = krv_Run ? static_cast<pid_t>(std::atol(krv_Run)) : 0;
-  if (pid <= 0 || pid != getppid()) return;
-  relay.store(pid);
-  // Only when it waits for the word: to another, SIGUSR1 would be fatal.
-  if (std::getenv("KRV_RUN_READY")) kill(pid, SIGUSR1);
+  if (pid > 0 && pid == getppid()) relay.store(pid);
 }
 
 void hold_Signals() {

@@ -214,8 +214,8 @@ inline uint64_t units_To_Ticks(uint64_t units, const IcarusInstance* instance) {
 // at the module's load, over the simulator's own at the run's first event, and
 // again for the end path.
 void install_Signal_Handlers();
-// Tells krv-run, when it started this vvp, that signals handed on now reach ours.
-void tell_Krv_Run();
+// Notes krv-run's pid, when it started this vvp: the sender of the signals it hands on.
+void find_Krv_Run();
 // Blocks them on the simulator's thread while the simulator puts its own
 // handlers in place (from the start-of-simulation callbacks on).
 void hold_Signals();

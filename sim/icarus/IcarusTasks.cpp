@@ -188,7 +188,7 @@ void register_Tasks() {
   registered = true;
   // A signal from here on is noted, also during vvp's compile and the bench's start-up.
   install_Signal_Handlers();
-  tell_Krv_Run();
+  find_Krv_Run();
   install_Exit_Handlers();
   remove_Run_Record();
   for (s_tfcell* cell = veriusertfs; cell->type != 0; ++cell) {
