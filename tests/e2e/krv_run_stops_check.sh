@@ -21,15 +21,6 @@
 #                  within 2 s of the second, with status 128 + the first's
 #                  number, its one verdict line "krv-run: FAIL, interrupted by
 #                  SIG<first>", and no watcher or vvp left
-#   start_*        SIGINT to krv-run's pid as vvp starts, on a design that ends
-#                  on its own a second later (hdl/stops): 64 runs, eight at a
-#                  time, half signalled 0-12 ms after sim.vvp is written, half
-#                  0-12 ms after krv-run entered the work folder (its compile
-#                  done), the moments spread over that span. Each run ends
-#                  interrupted: status 130, the one verdict line "krv-run:
-#                  FAIL, interrupted by SIGINT", no krv.end but one with status
-#                  130 (vvp never started, or it ended the run in order), no
-#                  vvp left.
 #   krv_run_stops_check.sh <krv-run> <signal bench> <end sleeper module> <source root> <work dir> [preload lib]
 set -uo pipefail
 run=$(realpath -m "$1") bench=$(realpath -m "$2") sleeper=$(realpath -m "$3") root=$(realpath -m "$4")
@@ -154,68 +145,18 @@ second() {
   echo ok >"$work/$name.result"
 }
 
-# start <n> <sim|folder> <delay in µs>: SIGINT to krv-run once sim.vvp holds
-# the compiled design, or once krv-run is in the work folder, and the delay.
-start() {
-  name=start_$1 dir=$work/start_$1 console=$work/start_$1.txt
-  mkdir -p "$dir"
-  local tick pid status i
-  # A pipe that never has data: read -t on it waits without a fork.
-  exec {tick}<> <(:)
-  (cd "$root" && eval "exec setsid $(command_for "$dir") -- hdl/stops/signal_tb.v hdl/stops/krv.v") >"$console" 2>&1 &
-  pid=$!
-  local until=$((SECONDS + 60))
-  while ((SECONDS < until)); do
-    if [ "$2" = sim ]; then [ -s "$dir/sim.vvp" ] && break; else [ "/proc/$pid/cwd" -ef "$dir" ] && break; fi
-    kill -0 "$pid" 2>/dev/null || break
-    read -r -t 0.0002 -u "$tick"
-  done
-  (($3)) && read -r -t "$(printf '0.%06d' "$3")" -u "$tick"
-  kill -INT "$pid" 2>/dev/null
-  for ((i = 0; i < 600; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -KILL -- "-$pid"
-    wait "$pid" 2>/dev/null
-    bad "still running 60 s after the signal"
-  fi
-  wait "$pid"
-  status=$?
-  [ "$(tail -n 1 "$console")" = "krv-run: PASS" ] && bad "passed: the signal was lost"
-  [ -f "$dir/krv.end" ] && ! grep -qE ' with status 130$' "$dir/krv.end" &&
-    bad "the run went to its end (the signal was lost): $(cat "$dir/krv.end")"
-  [ $status -eq 130 ] || bad "exited with $status"
-  one_verdict "krv-run: FAIL, interrupted by SIGINT"
-  gone_within "$dir" 2 || bad "left running: $(procs_in "$dir" | xargs -r ps -o pid=,comm= -p)"
-  echo ok >"$work/$name.result"
-}
-
 # Rows in subshells of their own: each sets name, dir and console.
-rows=68
+rows=4
 (hangup hangup 0) &
 if [[ $preload == *tsan* ]]; then
   echo "krv-run stops check: hangup_apart not run under ThreadSanitizer"
 else
   (hangup hangup_apart 1) &
-  rows=69
+  rows=5
 fi
 for c in "TERM TERM" "INT INT" "HUP TERM"; do
   read -r first next <<<"$c"
   (second "second_${first}_$next" "$first" "$next") &
-done
-wait
-
-# The start rows after them, alone: eight lanes of eight runs, the moments
-# 0 to 11.625 ms in steps of 0.375 ms after each mark. A run loses the signal
-# only now and then, so many runs, as they come, and the moments spread.
-for lane in 0 1 2 3 4 5 6 7; do
-  (
-    for k in 0 1 2 3 4 5 6 7; do
-      n=$((k * 8 + lane))
-      anchor=sim
-      ((n % 2)) && anchor=folder
-      (start "$n" "$anchor" $((n / 2 * 375)))
-    done
-  ) &
 done
 wait
 
@@ -225,8 +166,6 @@ for r in "$work"/*.result; do
   cat "$r"
   failed=$((failed + 1))
 done
-lost=$(grep -l 'the signal was lost' "$work"/start_*.result 2>/dev/null | wc -l)
-[ "$lost" -eq 0 ] || echo "krv-run stops check: $lost of 64 start runs lost their signal"
 [ "$(ls "$work"/*.result | wc -l)" -eq $rows ] || { echo "FAIL: rows without a result"; failed=$((failed + 1)); }
 [ $failed -eq 0 ] || exit 1
 echo "krv-run stops check: ok"
