@@ -21,6 +21,20 @@
 #                  within 2 s of the second, with status 128 + the first's
 #                  number, its one verdict line "krv-run: FAIL, interrupted by
 #                  SIG<first>", and no watcher or vvp left
+#   start_*        SIGINT to krv-run's pid as vvp starts, on a design that ends
+#                  on its own a second later (hdl/stops): 64 runs, eight at a
+#                  time, a quarter each signalled 0-12 ms after sim.vvp is
+#                  written, 0-12 ms after krv-run entered the work folder (its
+#                  compile done), 0-0.4 ms after it forked for a watcher, and
+#                  0-0.4 ms after it forked for vvp (before the exec), the
+#                  moments spread over those spans. Each run ends
+#                  interrupted: status 130, the one verdict line "krv-run:
+#                  FAIL, interrupted by SIGINT", no krv.end but one with status
+#                  130 (vvp never started, or it ended the run in order), no
+#                  vvp left. A run whose signal went out more than 12 ms late
+#                  (the machine held this check back), or whose fork went by
+#                  between two looks, is made again, up to 10 times: a signal
+#                  that comes after vvp's end is no test.
 #   krv_run_stops_check.sh <krv-run> <signal bench> <end sleeper module> <source root> <work dir> [preload lib]
 set -uo pipefail
 run=$(realpath -m "$1") bench=$(realpath -m "$2") sleeper=$(realpath -m "$3") root=$(realpath -m "$4")
@@ -31,6 +45,7 @@ work=$(realpath -m "$5") preload=${6:-}
   { echo "FAIL: SIGINT or SIGTERM is ignored here; the check needs them"; exit 1; }
 rm -rf "$work" && mkdir -p "$work/home"
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+. "$here/signal_on_time.sh"
 
 # Paths as a user at the top types them.
 rel() { printf '%q' "$(realpath -m --relative-to="$root" "$1")"; }
@@ -145,6 +160,44 @@ second() {
   echo ok >"$work/$name.result"
 }
 
+# start <n> <sim|folder|fork|vvp> <delay in µs>: SIGINT to krv-run the delay
+# after the mark (see signal_on_time.sh).
+start() {
+  name=start_$1 console=$work/start_$1.txt
+  local try pid status i
+  for ((try = 1; ; try++)); do
+    dir=$work/start_$1.$try
+    mkdir -p "$dir"
+    (cd "$root" && eval "exec setsid $(command_for "$dir") -- hdl/stops/signal_tb.v hdl/stops/krv.v") >"$console" 2>&1 &
+    pid=$!
+    send_on_time "$pid" INT "$2" "$dir" "$3" 12000
+    case $?:$2 in
+      0:*) break ;;
+      # A fork lasts a fraction of a millisecond: the looks can miss it.
+      2:sim | 2:folder) bad "no mark '$2' seen: krv-run ended first, or took 60 s" ;;
+    esac
+    kill -KILL -- "-$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    kill_in "$dir"
+    ((try < 10)) || bad "in 10 runs the signal went out late or the mark went by unseen: the machine is too loaded to tell"
+  done
+  for ((i = 0; i < 600; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL -- "-$pid"
+    wait "$pid" 2>/dev/null
+    bad "still running 60 s after the signal"
+  fi
+  wait "$pid"
+  status=$?
+  [ "$(tail -n 1 "$console")" = "krv-run: PASS" ] && bad "passed: the signal was lost"
+  [ -f "$dir/krv.end" ] && ! grep -qE ' with status 130$' "$dir/krv.end" &&
+    bad "the run went to its end (the signal was lost): $(cat "$dir/krv.end")"
+  [ $status -eq 130 ] || bad "exited with $status"
+  one_verdict "krv-run: FAIL, interrupted by SIGINT"
+  gone_within "$dir" 2 || bad "left running: $(procs_in "$dir" | xargs -r ps -o pid=,comm= -p)"
+  echo "ok $((try - 1))" >"$work/$name.result"
+}
+
 # Rows in subshells of their own: each sets name, dir and console.
 rows=4
 (hangup hangup 0) &
@@ -160,12 +213,36 @@ for c in "TERM TERM" "INT INT" "HUP TERM"; do
 done
 wait
 
-failed=0
+# The start rows after them, alone: eight lanes of eight runs, sixteen after
+# each mark, the moments 0 to 11.25 ms after sim.vvp or the folder in steps of
+# 0.75 ms, and 0 to 0.375 ms after a fork in steps of 25 µs. A run loses the
+# signal only now and then, so many runs, as they come, and the moments spread.
+marks=(sim folder fork vvp)
+for lane in 0 1 2 3 4 5 6 7; do
+  (
+    for k in 0 1 2 3 4 5 6 7; do
+      n=$((k * 8 + lane))
+      mark=${marks[n % 4]} step=750
+      [[ $mark == sim || $mark == folder ]] || step=25
+      (start "$n" "$mark" $((n / 4 * step)))
+    done
+  ) &
+done
+wait
+rows=$((rows + 64))
+
+failed=0 again=0
 for r in "$work"/*.result; do
-  [ "$(cat "$r")" = ok ] && continue
+  case $(cat "$r") in
+    ok) continue ;;
+    "ok "*) again=$((again + $(cut -d' ' -f2 "$r"))); continue ;;
+  esac
   cat "$r"
   failed=$((failed + 1))
 done
+lost=$(grep -l 'the signal was lost' "$work"/start_*.result 2>/dev/null | wc -l)
+[ "$lost" -eq 0 ] || echo "krv-run stops check: $lost of 64 start runs lost their signal"
+[ "$again" -eq 0 ] || echo "krv-run stops check: $again start runs made again (signal late, or fork unseen)"
 [ "$(ls "$work"/*.result | wc -l)" -eq $rows ] || { echo "FAIL: rows without a result"; failed=$((failed + 1)); }
 [ $failed -eq 0 ] || exit 1
 echo "krv-run stops check: ok"
